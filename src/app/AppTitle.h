@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The application title: the executable's file name up to its first ".", every character after the first in
+// lower case ("wColvarin" -> "wcolvarin"). It is also the application name the company database must enable.
+QString applicationTitleFromPath(const QString& executablePath);
+
+// The text the error display shows: a "." is added when the last character's code is above that of ".".
+QString errorDisplayText(const QString& message);

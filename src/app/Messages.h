@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/AppError.h"
+
+#include <QString>
+#include <exception>
+#include <vector>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can record and answer them.
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+    // The error display: stop icon, the application title as caption, a "." added by the usual rule.
+    virtual void error(QWidget* parent, const QString& message) = 0;
+    virtual void information(QWidget* parent, const QString& message) = 0;
+};
+
+class QtMessages : public Messages
+{
+public:
+    explicit QtMessages(QString title);
+    void error(QWidget* parent, const QString& message) override;
+    void information(QWidget* parent, const QString& message) override;
+
+private:
+    QString m_title;
+};
+
+// Keeps what would have been shown; the text is the one the operator would read.
+class RecordingMessages : public Messages
+{
+public:
+    struct Entry
+    {
+        bool isError = false;
+        QString text;
+    };
+
+    void error(QWidget* parent, const QString& message) override;
+    void information(QWidget* parent, const QString& message) override;
+
+    std::vector<Entry> entries;
+    QString last() const { return entries.empty() ? QString() : entries.back().text; }
+    void clear() { entries.clear(); }
+};
+
+// Runs one button handler: a failure it does not handle ends it and is shown by the error display.
+template <typename Handler>
+void runGuarded(Messages& messages, QWidget* parent, Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const AppError& e) {
+        messages.error(parent, e.message());
+    } catch (const std::exception& e) {
+        messages.error(parent, QString::fromUtf8(e.what()));
+    }
+}

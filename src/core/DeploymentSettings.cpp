@@ -1,0 +1,70 @@
+#include "DeploymentSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFileName = QStringLiteral("wColvarin.ini");
+
+QString findFile()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kFileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QStringList configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString& dir : configDirs) {
+        const QString path = QDir(dir).filePath(QStringLiteral("wColvarin/") + kFileName);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+DeploymentSettings DeploymentSettings::load()
+{
+    const QString path = findFile();
+    if (path.isEmpty()) {
+        DeploymentSettings settings;
+        settings.loadError = QStringLiteral("Fisierul de configurare %1 nu a fost gasit (langa program, in %2 sau in "
+                                            "/etc/xdg/wColvarin).")
+                                 .arg(kFileName,
+                                      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                          .filePath(QStringLiteral("wColvarin")));
+        return settings;
+    }
+    return loadFrom(path);
+}
+
+DeploymentSettings DeploymentSettings::loadFrom(const QString& path)
+{
+    DeploymentSettings settings;
+    settings.sourcePath = path;
+    QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        settings.loadError = QStringLiteral("Fisierul de configurare %1 nu poate fi citit.").arg(path);
+        return settings;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        settings.loadError = QStringLiteral("Fisierul de configurare %1 nu poate fi citit.").arg(path);
+        return settings;
+    }
+    settings.directoryHost = ini.value(QStringLiteral("directory/host")).toString();
+    settings.directoryPort = ini.value(QStringLiteral("directory/port"), 5432).toInt();
+    settings.businessHost = ini.value(QStringLiteral("business/host")).toString();
+    settings.businessPort = ini.value(QStringLiteral("business/port"), 5432).toInt();
+    settings.businessDatabase = ini.value(QStringLiteral("business/database"), QStringLiteral("korlin1")).toString();
+    settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
+    settings.courierCaBundle = ini.value(QStringLiteral("courier/ca_bundle")).toString();
+    if (settings.directoryHost.isEmpty())
+        settings.loadError = QStringLiteral("In fisierul de configurare %1 lipseste serverul bazei de date "
+                                            "\"korlin_mob\" (cheia directory/host).")
+                                 .arg(path);
+    return settings;
+}

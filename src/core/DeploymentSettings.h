@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Where the databases are and what the program needs to reach them, from wColvarin.ini. The file is looked for
+// beside the executable, then in the user's configuration folder, then in the system's.
+struct DeploymentSettings
+{
+    QString directoryHost;
+    int directoryPort = 5432;
+    QString businessHost;
+    int businessPort = 5432;
+    QString businessDatabase = QStringLiteral("korlin1");
+    QString databasePassword;
+    // PEM bundle of the authorities trusted for the courier's TLS; empty: the system's store.
+    QString courierCaBundle;
+
+    // Set when the file was missing or unreadable; the login shows it instead of trying.
+    QString loadError;
+    QString sourcePath;
+
+    static DeploymentSettings load();
+    static DeploymentSettings loadFrom(const QString& path);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/AppError.h"
+
+// A failure reported by the PostgreSQL client library: its own message, and the SQLSTATE when the server sent one.
+class DbError : public AppError
+{
+public:
+    DbError(QString message, QString sqlState = {})
+        : AppError(std::move(message))
+        , m_sqlState(std::move(sqlState))
+    {
+    }
+
+    const QString& sqlState() const noexcept { return m_sqlState; }
+
+private:
+    QString m_sqlState;
+};

@@ -1,0 +1,234 @@
+#include "PgConnection.h"
+
+#include "DbError.h"
+#include "NamedParams.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <vector>
+
+namespace {
+
+constexpr Oid kBool = 16, kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kDate = 1082, kTimestamp = 1114;
+
+QString clientMessage(const char* text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+const char* sslModeName(SslMode mode)
+{
+    switch (mode) {
+    case SslMode::Disable:
+        return "disable";
+    case SslMode::Require:
+        return "require";
+    case SslMode::Prefer:
+        break;
+    }
+    return "prefer";
+}
+
+struct BoundValue
+{
+    Oid type = 0;
+    QByteArray text;
+    bool null = true;
+};
+
+BoundValue bind(const QVariant& value)
+{
+    BoundValue out;
+    if (!value.isValid() || value.isNull())
+        return out;
+    out.null = false;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        out.type = kBool;
+        out.text = value.toBool() ? "t" : "f";
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        out.type = kInt4;
+        out.text = QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        out.type = kInt8;
+        out.text = QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out.type = kFloat8;
+        out.text = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDate:
+        out.type = kDate;
+        out.text = value.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        out.type = kTimestamp;
+        out.text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        break;
+    default:
+        out.type = kText;
+        out.text = value.toString().toUtf8();
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+PgConnection::PgConnection(QString name)
+    : m_name(std::move(name))
+    , m_conn(nullptr, PQfinish)
+{
+}
+
+PgConnection::~PgConnection() = default;
+
+void PgConnection::setServer(const QString& host)
+{
+    if (host != m_host)
+        disconnect();
+    m_host = host;
+}
+
+void PgConnection::setPort(int port)
+{
+    if (port != m_port)
+        disconnect();
+    m_port = port;
+}
+
+void PgConnection::setDatabase(const QString& database)
+{
+    if (database != m_database)
+        disconnect();
+    m_database = database;
+}
+
+void PgConnection::setUser(const QString& user)
+{
+    if (user != m_user)
+        disconnect();
+    m_user = user;
+}
+
+void PgConnection::setPassword(const QString& password)
+{
+    if (password != m_password)
+        disconnect();
+    m_password = password;
+}
+
+void PgConnection::setSslMode(SslMode mode)
+{
+    if (mode != m_sslMode)
+        disconnect();
+    m_sslMode = mode;
+}
+
+void PgConnection::setConnectTimeout(int seconds)
+{
+    m_connectTimeout = seconds;
+}
+
+bool PgConnection::isConnected() const
+{
+    return m_conn && PQstatus(m_conn.get()) == CONNECTION_OK;
+}
+
+bool PgConnection::usesSsl() const
+{
+    return m_conn && PQsslInUse(m_conn.get()) != 0;
+}
+
+void PgConnection::disconnect()
+{
+    m_conn.reset();
+}
+
+void PgConnection::connect()
+{
+    disconnect();
+    const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
+                     user = m_user.toUtf8(), password = m_password.toUtf8(),
+                     timeout = QByteArray::number(m_connectTimeout);
+    const char* keys[] = {"host",     "port",           "dbname",          "user", "password", "sslmode",
+                          "connect_timeout", "client_encoding", "application_name", nullptr};
+    const char* values[] = {host.constData(),     port.constData(), db.constData(), user.constData(),
+                            password.constData(), sslModeName(m_sslMode), timeout.constData(), "UTF8",
+                            "wcolvarin",          nullptr};
+    m_conn.reset(PQconnectdbParams(keys, values, 0));
+    if (!m_conn)
+        throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
+    if (PQstatus(m_conn.get()) != CONNECTION_OK) {
+        const QString message = clientMessage(PQerrorMessage(m_conn.get()));
+        m_conn.reset();
+        throw DbError(message, QStringLiteral("08001"));
+    }
+}
+
+// An idle session that the server has closed has its goodbye (or EOF) waiting on the socket; reading it now tells
+// us to reconnect before a statement is sent, so nothing is ever sent twice.
+bool PgConnection::sessionAlive()
+{
+    if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+        return false;
+    pollfd pfd{PQsocket(m_conn.get()), POLLIN, 0};
+    if (pfd.fd < 0)
+        return false;
+    if (poll(&pfd, 1, 0) > 0) {
+        if (PQconsumeInput(m_conn.get()) == 0)
+            return false;
+        while (PGnotify* notify = PQnotifies(m_conn.get()))
+            PQfreemem(notify);
+    }
+    return PQstatus(m_conn.get()) == CONNECTION_OK;
+}
+
+void PgConnection::ensureConnected()
+{
+    if (!sessionAlive())
+        connect();
+}
+
+PgResult PgConnection::exec(const QString& sql, const SqlParams& params)
+{
+    ensureConnected();
+    const NamedStatement statement = translateNamedParams(sql);
+    const int count = static_cast<int>(statement.names.size());
+    std::vector<BoundValue> bound;
+    bound.reserve(count);
+    std::vector<Oid> types(count);
+    std::vector<const char*> values(count);
+    std::vector<int> lengths(count);
+    std::vector<int> formats(count, 0);
+    for (int i = 0; i < count; ++i) {
+        bound.push_back(bind(params.value(statement.names[i])));
+        types[i] = bound[i].type;
+        values[i] = bound[i].null ? nullptr : bound[i].text.constData();
+        lengths[i] = static_cast<int>(bound[i].text.size());
+    }
+    const QByteArray text = statement.sql.toUtf8();
+    PGresult* raw = PQexecParams(m_conn.get(), text.constData(), count, types.data(), values.data(), lengths.data(),
+                                 formats.data(), 0);
+    PgResult result(raw);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    QString message = clientMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn.get()));
+    if (message.isEmpty())
+        message = clientMessage(PQerrorMessage(m_conn.get()));
+    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    if (PQstatus(m_conn.get()) != CONNECTION_OK)
+        disconnect();
+    throw DbError(message, state ? QString::fromLatin1(state) : QString());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PgResult.h"
+#include "SqlParams.h"
+
+#include <QString>
+#include <memory>
+
+struct pg_conn;
+
+enum class SslMode { Disable, Prefer, Require };
+
+// One PostgreSQL connection. It connects when a statement needs it, and a session that the server dropped (a
+// restart, an idle time-out) is noticed before the next statement and opened again instead of failing for good.
+class PgConnection
+{
+public:
+    explicit PgConnection(QString name = {});
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    // Changing the target closes an open session; the next statement connects to the new one.
+    void setServer(const QString& host);
+    void setPort(int port);
+    void setDatabase(const QString& database);
+    void setUser(const QString& user);
+    void setPassword(const QString& password);
+    void setSslMode(SslMode mode);
+    void setConnectTimeout(int seconds);
+
+    const QString& server() const { return m_host; }
+    int port() const { return m_port; }
+    const QString& database() const { return m_database; }
+    const QString& user() const { return m_user; }
+    SslMode sslMode() const { return m_sslMode; }
+
+    // Runs one statement with ":name" parameters; failures are DbError with libpq's message and the SQLSTATE.
+    PgResult exec(const QString& sql, const SqlParams& params = {});
+
+    void connect();
+    void disconnect();
+    bool isConnected() const;
+    // Whether the server encrypted the session.
+    bool usesSsl() const;
+
+private:
+    void ensureConnected();
+    bool sessionAlive();
+
+    QString m_name;
+    QString m_host;
+    int m_port = 5432;
+    QString m_database;
+    QString m_user;
+    QString m_password;
+    SslMode m_sslMode = SslMode::Prefer;
+    int m_connectTimeout = 15;
+    std::unique_ptr<pg_conn, void (*)(pg_conn*)> m_conn;
+};
