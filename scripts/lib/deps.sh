@@ -1,0 +1,34 @@
+# shellcheck shell=bash
+# Installs the Debian packages that building, testing and running the demo need, only those missing.
+
+WC_DEB_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev fonts-dejavu-core
+    libpq-dev libcurl4-openssl-dev rapidjson-dev libpcre2-dev libcpp-httplib-dev libssl-dev
+    libgtest-dev googletest
+    postgresql-15 postgresql-client
+    openssl ca-certificates
+    xvfb xauth poppler-utils
+)
+
+wc_missing_packages()
+{
+    local pkg
+    for pkg in "${WC_DEB_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            printf '%s\n' "$pkg"
+        fi
+    done
+}
+
+wc_install_deps()
+{
+    local missing
+    mapfile -t missing < <(wc_missing_packages)
+    if [[ ${#missing[@]} -eq 0 ]]; then
+        return 0
+    fi
+    wc_log "installing: ${missing[*]}"
+    wc_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    wc_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
