@@ -169,6 +169,8 @@ void PgConnection::connect()
     m_conn.reset(PQconnectdbParams(keys, values, 0));
     if (!m_conn)
         throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
+    // Server notices (a session being ended, for one) are not for the operator's terminal.
+    PQsetNoticeProcessor(m_conn.get(), [](void*, const char*) {}, nullptr);
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
         const QString message = clientMessage(PQerrorMessage(m_conn.get()));
         m_conn.reset();
@@ -176,8 +178,9 @@ void PgConnection::connect()
     }
 }
 
-// An idle session that the server has closed has its goodbye (or EOF) waiting on the socket; reading it now tells
-// us to reconnect before a statement is sent, so nothing is ever sent twice.
+// The server only talks to an idle session to end it (a restart, an administrator, an idle time-out): its goodbye
+// or EOF is then waiting on the socket. Seeing anything there means reconnecting before a statement is sent, so a
+// statement is never sent into a dead session nor sent twice.
 bool PgConnection::sessionAlive()
 {
     if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
@@ -185,13 +188,7 @@ bool PgConnection::sessionAlive()
     pollfd pfd{PQsocket(m_conn.get()), POLLIN, 0};
     if (pfd.fd < 0)
         return false;
-    if (poll(&pfd, 1, 0) > 0) {
-        if (PQconsumeInput(m_conn.get()) == 0)
-            return false;
-        while (PGnotify* notify = PQnotifies(m_conn.get()))
-            PQfreemem(notify);
-    }
-    return PQstatus(m_conn.get()) == CONNECTION_OK;
+    return poll(&pfd, 1, 0) == 0;
 }
 
 void PgConnection::ensureConnected()

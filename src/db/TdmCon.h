@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridStyleSheet.h"
 #include "PgConnection.h"
 #include "PgResult.h"
 
@@ -24,6 +25,9 @@ public:
     QString glUser;
     QString glDataBase;
     QString glUserRol;
+
+    // The one style sheet every grid takes.
+    GridStyleSheet GridTableViewStyleSheetDevExpress;
 
     static const QString dsEmitentSql;
     static const QString dsAplicatieMobSql;

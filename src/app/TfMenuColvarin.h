@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class TdmCon;
+class TdmColvarin;
+class TfrmLogin;
+class Messages;
+
+// The main window: a login strip until the operator has logged in, then the menu for the rest of the run.
+class TfMenuColvarin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString versionText;
+
+    TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
+                   QWidget& documents, QWidget* parent = nullptr);
+
+    void ButtonLoginClick();
+    void ButtonFiseServiceClick();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TdmCon& m_dmCon;
+    TdmColvarin& m_dmColvarin;
+    TfrmLogin& m_frmLogin;
+    Messages& m_messages;
+    QWidget& m_documents;
+    QWidget* m_panelLogin;
+    QWidget* m_panelMenu;
+    QLabel* m_labelDataBase;
+    QLabel* m_labelUser;
+};

@@ -1,0 +1,90 @@
+#include "TfrmLogin.h"
+
+#include "LoginProcess.h"
+#include "RememberedLogin.h"
+#include "app/Messages.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* makeEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(200);
+    return edit;
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString rememberedPath, QWidget* parent)
+    : QDialog(parent)
+    , m_login(login)
+    , m_messages(messages)
+    , m_rememberedPath(std::move(rememberedPath))
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("frmLogin"));
+    setModal(true);
+
+    m_edit1 = makeEdit("Edit1", this);
+    m_edit2 = makeEdit("Edit2", this);
+    m_edit3 = makeEdit("Edit3", this);
+    m_edit3->setEchoMode(QLineEdit::Password);
+    m_edit3->setMaxLength(32767);
+    m_button1 = new QPushButton(QStringLiteral("Login"), this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setDefault(true);
+    m_button1->setAutoDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    for (auto [caption, edit] : {std::pair{"Company", m_edit1}, {"UserName", m_edit2}, {"Password", m_edit3}}) {
+        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        label->setBuddy(edit);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+    }
+    layout->addSpacing(8);
+    layout->addWidget(m_button1);
+    setMinimumWidth(320);
+
+    // The password has the focus when the dialog opens.
+    setTabOrder(m_edit3, m_button1);
+    setTabOrder(m_button1, m_edit1);
+    setTabOrder(m_edit1, m_edit2);
+
+    connect(m_button1, &QPushButton::clicked, this, &TfrmLogin::Button1Click);
+}
+
+void TfrmLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+    m_edit3->setFocus();
+}
+
+void TfrmLogin::FormShow()
+{
+    runGuarded(m_messages, this, [this] {
+        const RememberedLogin remembered = RememberedLogin::load(m_rememberedPath);
+        if (!remembered.company.isEmpty() || !remembered.username.isEmpty()) {
+            m_edit1->setText(remembered.company);
+            m_edit2->setText(remembered.username);
+        }
+    });
+}
+
+void TfrmLogin::Button1Click()
+{
+    runGuarded(m_messages, this, [this] {
+        RememberedLogin{m_edit1->text(), m_edit2->text()}.save(m_rememberedPath);
+        m_login.login(m_edit1->text(), m_edit2->text(), m_edit3->text());
+        m_edit3->clear();
+        accept();
+    });
+}
