@@ -1,0 +1,232 @@
+#include "HttpClient.h"
+
+#include "core/AppError.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlDeleter
+{
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct SlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void ensureCurlInitialised()
+{
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK)
+        throw AppError(QStringLiteral("REST request failed: ") + QString::fromUtf8(curl_easy_strerror(result)));
+}
+
+AppError transportError(const QString& detail)
+{
+    return AppError(QStringLiteral("REST request failed: ") + detail);
+}
+
+} // namespace
+
+struct HttpClient::Private
+{
+    CurlPtr handle;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // State of the transfer in progress.
+    HttpReply reply;
+    qint64 maxBodyBytes = 0;
+    int readTimeoutMs = 0;
+    bool bodyTooLarge = false;
+    bool connected = false;
+    bool readTimedOut = false;
+    curl_off_t lastUploaded = 0;
+    Clock::time_point lastActivity;
+
+    void resetTransfer(const HttpOptions& options)
+    {
+        reply = HttpReply();
+        maxBodyBytes = options.maxBodyBytes;
+        readTimeoutMs = options.readTimeoutMs;
+        bodyTooLarge = false;
+        connected = false;
+        readTimedOut = false;
+        lastUploaded = 0;
+        lastActivity = Clock::now();
+        errorBuffer[0] = '\0';
+    }
+
+    void touch() { lastActivity = Clock::now(); }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* p = static_cast<Private*>(self);
+        const size_t length = size * count;
+        p->touch();
+        if (p->reply.body.size() + qint64(length) > p->maxBodyBytes) {
+            p->bodyTooLarge = true;
+            return 0;
+        }
+        p->reply.body.append(data, qsizetype(length));
+        return length;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* p = static_cast<Private*>(self);
+        const size_t length = size * count;
+        p->touch();
+        const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // A new response begins (after a redirect or an interim 100): only the last one counts.
+            p->reply.statusLine = line;
+            p->reply.headerLines.clear();
+            p->reply.contentType.clear();
+        } else if (!line.isEmpty()) {
+            p->reply.headerLines.append(line);
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare("content-type", Qt::CaseInsensitive) == 0)
+                p->reply.contentType = line.mid(colon + 1).trimmed();
+        }
+        return length;
+    }
+
+    static int onConnected(void* self, char*, char*, int, int)
+    {
+        auto* p = static_cast<Private*>(self);
+        p->connected = true;
+        p->touch();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    // The read time-out counts from the last byte moved in either direction; the connect phase has its own.
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+    {
+        auto* p = static_cast<Private*>(self);
+        if (!p->connected)
+            return 0;
+        if (uploaded != p->lastUploaded) {
+            p->lastUploaded = uploaded;
+            p->touch();
+            return 0;
+        }
+        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - p->lastActivity);
+        if (idle.count() >= p->readTimeoutMs) {
+            p->readTimedOut = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+HttpClient::HttpClient(HttpOptions options)
+    : m_options(std::move(options))
+    , d(std::make_unique<Private>())
+{
+    ensureCurlInitialised();
+    d->handle.reset(curl_easy_init());
+    if (!d->handle)
+        throw transportError(QStringLiteral("libcurl nu a putut fi initializat"));
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpReply HttpClient::perform(const HttpRequestData& request)
+{
+    SlistPtr headers;
+    auto appendHeader = [&headers](const char* line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line);
+        if (!grown)
+            throw transportError(QStringLiteral("memorie insuficienta"));
+        (void)headers.release();
+        headers.reset(grown);
+    };
+    for (const QByteArray& line : request.headers) {
+        // A value carrying a line break would smuggle extra headers into the request.
+        if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
+            throw transportError(QStringLiteral("antet HTTP invalid (contine caractere de control)"));
+        appendHeader(line.constData());
+    }
+    // Large bodies would otherwise wait for a "100 Continue" that not every server sends.
+    appendHeader("Expect:");
+
+    CURL* h = d->handle.get();
+    curl_easy_reset(h); // keeps live connections and cookies
+    d->resetTransfer(m_options);
+
+    const QByteArray caBundle = QFile::encodeName(m_options.caBundle);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "wColvarin");
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Private::onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Private::onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, d.get());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    if (request.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    }
+    if (request.body) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+    } else if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+    }
+
+    const CURLcode result = curl_easy_perform(h);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (result != CURLE_OK) {
+        if (d->bodyTooLarge)
+            throw transportError(
+                QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(m_options.maxBodyBytes));
+        if (d->readTimedOut)
+            throw transportError(
+                QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(m_options.readTimeoutMs));
+        const QString detail = d->errorBuffer[0] != '\0' ? QString::fromUtf8(d->errorBuffer)
+                                                         : QString::fromUtf8(curl_easy_strerror(result));
+        throw transportError(detail.trimmed());
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    d->reply.statusCode = int(status);
+    return std::move(d->reply);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Transport settings of the courier connection. The defaults are the product's; tests shorten the time-outs.
+struct HttpOptions
+{
+    QString caBundle; // PEM file of trusted authorities; empty means the system's store
+    int connectTimeoutMs = 30000;
+    int readTimeoutMs = 30000; // longest stretch without a single byte sent or received
+    qint64 maxBodyBytes = 50LL * 1024 * 1024;
+};
+
+struct HttpRequestData
+{
+    QByteArray method; // "GET", "POST", "DELETE"
+    QByteArray url;
+    QList<QByteArray> headers; // complete "Name: value" lines
+    std::optional<QByteArray> body;
+};
+
+struct HttpReply
+{
+    int statusCode = 0;
+    QByteArray statusLine; // of the last response, after redirects, without CR/LF
+    QByteArray contentType;
+    QList<QByteArray> headerLines;
+    QByteArray body;
+};
+
+// Blocking HTTP on one libcurl handle kept for the object's life, so connections and cookies are reused.
+// Transport failures raise AppError("REST request failed: ..."); every HTTP status is returned as is.
+class HttpClient
+{
+public:
+    explicit HttpClient(HttpOptions options = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    const HttpOptions& options() const { return m_options; }
+    HttpReply perform(const HttpRequestData& request);
+
+private:
+    struct Private;
+    HttpOptions m_options;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "HttpClient.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+enum class RestMethod { Get, Post, Delete };
+
+struct RestParam
+{
+    enum class Kind { Header, Field, Body };
+    Kind kind = Kind::Field;
+    QString name;
+    QString value;
+};
+
+// The base URL and the transport; every operation sets the base URL again.
+class RestClient
+{
+public:
+    explicit RestClient(HttpOptions options = {})
+        : m_http(std::move(options))
+    { }
+
+    const QString& baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QString& baseUrl) { m_baseUrl = baseUrl; }
+    HttpClient& http() { return m_http; }
+
+private:
+    QString m_baseUrl;
+    HttpClient m_http;
+};
+
+// What the last request brought back; kept until the next request.
+struct RestResponse
+{
+    int statusCode = 0;
+    QByteArray statusLine;
+    QByteArray contentType;
+    QString content; // the body decoded by the charset of the content type, UTF-8 when none is named
+    QByteArray rawBytes;
+};
+
+class RestRequest
+{
+public:
+    RestRequest(RestClient& client, RestResponse& response)
+        : m_client(client)
+        , m_response(response)
+    { }
+
+    RestMethod method() const { return m_method; }
+    void setMethod(RestMethod method) { m_method = method; }
+    const QString& resource() const { return m_resource; }
+    void setResource(const QString& resource) { m_resource = resource; }
+
+    // Drops every parameter, the body included.
+    void clearParams() { m_params.clear(); }
+    void addHeader(const QString& name, const QString& value);
+    void addField(const QString& name, const QString& value);
+    void setJsonBody(const QString& json);
+    const QList<RestParam>& params() const { return m_params; }
+
+    QString url() const;
+    // Fills the response. Status 500 and above and transport failures raise AppError.
+    void execute();
+
+private:
+    RestClient& m_client;
+    RestResponse& m_response;
+    RestMethod m_method = RestMethod::Get;
+    QString m_resource;
+    QList<RestParam> m_params;
+};
+
+// Base URL trimmed and rid of one trailing "/", path rid of its leading "/"; query appended after "?" if any.
+QString joinRequestUrl(const QString& baseUrl, const QString& resource, const QByteArray& query = {});
+// RFC 3986 percent-encoding of UTF-8; only unreserved characters stay as they are.
+QByteArray percentEncode(const QString& text);
+// application/x-www-form-urlencoded: as percentEncode, but a blank becomes "+".
+QByteArray formEncode(const QString& text);
+// "name=value" pairs joined by "&", in the given order.
+QByteArray encodeQuery(const QList<RestParam>& fields);
+QByteArray encodeForm(const QList<RestParam>& fields);
+// Decodes a body by the charset parameter of its content type; UTF-8 when none is named or it is unknown.
+QString decodeBody(const QByteArray& body, const QByteArray& contentType);

@@ -1,0 +1,149 @@
+#include "TfProcAwbTerti.h"
+
+#include "JsonRead.h"
+#include "core/AppError.h"
+
+namespace {
+
+HttpOptions httpOptions(const CourierOptions& options)
+{
+    HttpOptions http;
+    http.caBundle = options.caBundle;
+    http.connectTimeoutMs = options.connectTimeoutMs;
+    http.readTimeoutMs = options.readTimeoutMs;
+    return http;
+}
+
+// The deletion answers are matched as text, exactly as the courier writes them.
+const QString deleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
+
+} // namespace
+
+TfProcAwbTerti::TfProcAwbTerti(CourierOptions options)
+    : RESTClient1(httpOptions(options))
+    , RESTRequest1(RESTClient1, RESTResponse1)
+    , m_options(std::move(options))
+{ }
+
+void TfProcAwbTerti::procAwbFanCourierLogin(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass)
+{
+    RESTClient1.setBaseUrl(pBaseUrl);
+    RESTRequest1.setResource(QStringLiteral("/login"));
+    RESTRequest1.setMethod(RestMethod::Post);
+    RESTRequest1.clearParams();
+    RESTRequest1.addField(QStringLiteral("username"), pUserName);
+    RESTRequest1.addField(QStringLiteral("password"), pUserPass);
+    RESTRequest1.execute();
+    if (RESTResponse1.statusCode != 200)
+        throw AppError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(RESTResponse1.statusCode));
+
+    const JsonRead json(RESTResponse1.content);
+    if (json.isValid() && !json.isObject())
+        throw AppError(QStringLiteral("(procAwbFanCourierLogin) - Raspunsul nu este un obiect JSON. Content = ")
+                       + RESTResponse1.content);
+    // A null or empty token would pass for a login and only fail the next operation with a 401.
+    const std::optional<QString> token = json.text(QStringLiteral("data.token"));
+    if (!token || token->isEmpty() || json.find(QStringLiteral("data.token"))->IsNull())
+        throw AppError(QStringLiteral("(procAwbFanCourierLogin) - Eroare obtinere token."));
+    vTokenFanCourier = *token;
+}
+
+void TfProcAwbTerti::beginRequest(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                  RestMethod method, const QString& resource)
+{
+    if (vTokenFanCourier.isEmpty())
+        procAwbFanCourierLogin(pBaseUrl, pUserName, pUserPass);
+    RESTClient1.setBaseUrl(pBaseUrl);
+    RESTRequest1.setResource(resource);
+    RESTRequest1.setMethod(method);
+    RESTRequest1.clearParams();
+    RESTRequest1.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + vTokenFanCourier);
+}
+
+void TfProcAwbTerti::executeExpecting(int expectedStatus, const QString& operationWord)
+{
+    RESTRequest1.execute();
+    if (RESTResponse1.statusCode != expectedStatus)
+        throw AppError(QStringLiteral("(Eroare ") + operationWord + QStringLiteral(") - StatusCode = ")
+                       + QString::number(RESTResponse1.statusCode) + QStringLiteral(", content = ")
+                       + RESTResponse1.content);
+}
+
+void TfProcAwbTerti::requireObject(const JsonRead& json, const QString& operationWord) const
+{
+    if (json.isValid() && !json.isObject())
+        throw AppError(QStringLiteral("(Eroare ") + operationWord
+                       + QStringLiteral(") - Raspunsul nu este un obiect JSON. Content = ") + RESTResponse1.content);
+}
+
+QString TfProcAwbTerti::procAwbFanCourierInternAWB(const QString& pBaseUrl, const QString& pUserName,
+                                                   const QString& pUserPass, const QString& pJson)
+{
+    const QString word = QStringLiteral("AWB Intern");
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Post, QStringLiteral("/intern-awb"));
+    RESTRequest1.setJsonBody(pJson);
+    executeExpecting(200, word);
+
+    const QString& content = RESTResponse1.content;
+    const JsonRead json(content);
+    requireObject(json, word);
+    const rapidjson::Value* response = json.find(QStringLiteral("response"));
+    if (!response)
+        throw AppError(QStringLiteral("(Eroare AWB Intern) Content =") + content);
+    if (!response->IsArray() || response->Empty())
+        throw AppError(QStringLiteral("(Eroare AWB Intern) - \"response\" nu este o lista cu cel putin un element. "
+                                      "Content = ")
+                       + content);
+    const std::optional<QString> awb = JsonRead::textOf(JsonRead::member(&(*response)[0], QStringLiteral("awbNumber")));
+    if (!awb)
+        throw AppError(QStringLiteral("(Eroare AWB Intern) - content nu contine \"awbNumber\". Content = ") + content);
+    if (*awb == QStringLiteral("null"))
+        throw AppError(QStringLiteral("(Eroare AWB Intern), AWB este null. Content = ") + content);
+    return *awb;
+}
+
+QString TfProcAwbTerti::procAwbFanCourierOrder(const QString& pBaseUrl, const QString& pUserName,
+                                               const QString& pUserPass, const QString& pJson)
+{
+    const QString word = QStringLiteral("Order");
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Post, QStringLiteral("/order"));
+    RESTRequest1.setJsonBody(pJson);
+    executeExpecting(201, word);
+
+    const QString& content = RESTResponse1.content;
+    const JsonRead json(content);
+    requireObject(json, word);
+    // A null id is no order id: taking it as "null" would store a pickup order that cannot be deleted.
+    const rapidjson::Value* id = json.find(QStringLiteral("data.id"));
+    const std::optional<QString> text = JsonRead::textOf(id);
+    if (!text || id->IsNull())
+        throw AppError(QStringLiteral("(Eroare Order) Eroare la parsare Json, nu s-a gasit id. Content = ") + content);
+    return *text;
+}
+
+QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const QString& pBaseUrl, const QString& pUserName,
+                                                   const QString& pUserPass, const QString& pClientId,
+                                                   const QString& pAwb)
+{
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Delete, QStringLiteral("/awb"));
+    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    RESTRequest1.addField(QStringLiteral("awb"), pAwb);
+    executeExpecting(200, QStringLiteral("Delete AWB"));
+    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+        throw AppError(QStringLiteral("Eroare la stergere intern-awb. Raspuns FanCourier = ") + RESTResponse1.content);
+    return QStringLiteral("OK");
+}
+
+QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const QString& pBaseUrl, const QString& pUserName,
+                                                     const QString& pUserPass, const QString& pClientId,
+                                                     const QString& pIdOrder)
+{
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Delete, QStringLiteral("/order"));
+    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    RESTRequest1.addField(QStringLiteral("id"), pIdOrder);
+    executeExpecting(200, QStringLiteral("Delete Order"));
+    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+        throw AppError(QStringLiteral("Eroare la stergere comanda ridicare. Raspuns FanCourier = ")
+                       + RESTResponse1.content);
+    return QStringLiteral("OK");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "RestRequest.h"
+
+#include <QString>
+
+class JsonRead;
+
+struct CourierOptions
+{
+    QString caBundle; // PEM file of trusted authorities from wColvarin.ini; empty means the system's store
+    int connectTimeoutMs = 30000;
+    int readTimeoutMs = 30000;
+    QString labelDirectory; // where "awb.pdf" goes; empty means the application-data directory
+};
+
+// The courier's API client: one HTTP client, one shared request and response, and the bearer token.
+// Every operation blocks until it is done and raises AppError with a Romanian message on any failure.
+class TfProcAwbTerti
+{
+public:
+    explicit TfProcAwbTerti(CourierOptions options = {});
+
+    RestClient RESTClient1;
+    RestRequest RESTRequest1;
+    RestResponse RESTResponse1;
+    QString vTokenFanCourier;
+
+    void procAwbFanCourierLogin(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass);
+    QString procAwbFanCourierInternAWB(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                       const QString& pJson);
+    QString procAwbFanCourierOrder(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                   const QString& pJson);
+    QString procAwbFanCourierDeleteAwb(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                       const QString& pClientId, const QString& pAwb);
+    QString procAwbFanCourierDeleteOrder(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                         const QString& pClientId, const QString& pIdOrder);
+    QString procAwbFanCourierAWBPdf(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                    const QString& pClientId, const QString& pNrAwb);
+    void procAwbFanCourierAWBStatus(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                    const QString& pClientId, const QString& pNrAwb, QString& statusAWB,
+                                    QString& dataFinalizareAWB, QString& raspunsFanAWB);
+    void procAwbFanCourierOrderStatus(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                      const QString& pClientId, const QString& pNrOrder, QString& statusOrder,
+                                      QString& dataFinalizareOrder, QString& raspunsFanOrder);
+
+    // Where the label is written: the label directory override, else the application-data directory.
+    QString labelFilePath() const;
+
+private:
+    // Token if none is held, then a fresh request with the bearer header.
+    void beginRequest(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass, RestMethod method,
+                      const QString& resource);
+    // Executes and fails with "(Eroare <word>) - StatusCode = ..." unless the expected status came back.
+    void executeExpecting(int expectedStatus, const QString& operationWord);
+    // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.
+    void requireObject(const JsonRead& json, const QString& operationWord) const;
+
+    CourierOptions m_options;
+};
