@@ -1,0 +1,280 @@
+#include "PickupGeneration.h"
+
+#include "PickupValidation.h"
+
+#include "app/TdmColvarin.h"
+#include "core/AppError.h"
+#include "courier/TfProcAwbTerti.h"
+#include "db/TdmCon.h"
+
+#include <QStringList>
+
+// Each column and parameter on a line of its own, so that the insert timestamp stays commented out.
+const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert into awb_terti_fan(data_awb,\n"
+                                                                        "nr_awb,\n"
+                                                                        "json_awb,\n"
+                                                                        "--data_ins_awb,\n"
+                                                                        "emitent_awb,\n"
+                                                                        "id_order,\n"
+                                                                        "json_order,\n"
+                                                                        "data_ins_order,\n"
+                                                                        "emitent_order,\n"
+                                                                        "json_api_version,\n"
+                                                                        "data_doc,\n"
+                                                                        "tip_doc,\n"
+                                                                        "nr_doc\n"
+                                                                        ") values(:pDataAwb,\n"
+                                                                        ":pNrAwb,\n"
+                                                                        ":pJsonAwb,\n"
+                                                                        "--:pDataInsAwb,\n"
+                                                                        ":pEmitentAwb,\n"
+                                                                        ":pIdOrder,\n"
+                                                                        ":pJsonOrder,\n"
+                                                                        ":pDataInsOrder,\n"
+                                                                        ":pEmitentOrder,\n"
+                                                                        ":pJsonApiVersion,\n"
+                                                                        ":pDataDoc,\n"
+                                                                        ":pTipDoc,\n"
+                                                                        ":pNrDoc\n"
+                                                                        ") ;");
+
+// Session locks, keyed in a class of their own so they cannot meet the ERP's own advisory locks.
+const QString PickupGeneration::lockDocumentSql = QStringLiteral("select pg_advisory_lock(7301, hashtext(:pDocKey)) ;");
+const QString PickupGeneration::unlockDocumentSql =
+    QStringLiteral("select pg_advisory_unlock(7301, hashtext(:pDocKey)) ;");
+const QString PickupGeneration::dsAwbDocumentSql =
+    QStringLiteral("select exists (select 1 from awb_terti_fan where data_doc = :pDataDoc and tip_doc = :pTipDoc "
+                   "and nr_doc = :pNrDoc) as are_awb ;");
+
+namespace {
+
+using A = AwbTertiRecord;
+
+QString asciiLower(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
+TFanPerson sender(const A& r)
+{
+    TFanPerson p;
+    p.name = r.numeExp;
+    p.phone = r.telefonExp;
+    p.contactPerson = r.persoanaContactExp;
+    p.email = r.emailExp;
+    p.address.county = r.judetExp;
+    p.address.locality = r.localitateExp;
+    p.address.street = r.stradaExp;
+    p.address.streetNo = r.nrStradaExp;
+    p.address.zipCode = r.codPostalExp;
+    p.address.building = r.blocExp;
+    p.address.entrance = r.scaraExp;
+    p.address.floor = r.etajExp;
+    p.address.apartment = r.apartamentExp;
+    return p;
+}
+
+TFanPerson recipient(const A& r)
+{
+    TFanPerson p;
+    p.name = r.numeDest;
+    p.phone = r.telefonDest;
+    p.contactPerson = r.persoanaContactDest;
+    p.email = r.emailDest;
+    p.address.county = r.judetDest;
+    p.address.locality = r.localitateDest;
+    p.address.street = r.stradaDest;
+    p.address.streetNo = r.nrStradaDest;
+    p.address.zipCode = r.codPostalDest;
+    p.address.building = r.blocDest;
+    p.address.entrance = r.scaraDest;
+    p.address.floor = r.etajDest;
+    p.address.apartment = r.apartamentDest;
+    return p;
+}
+
+TFanPackages packages(const A& r)
+{
+    return TFanPackages { r.nrColete.value_or(0), r.nrPlicuri.value_or(0) };
+}
+
+TFanDimensions dimensions(const A& r)
+{
+    return TFanDimensions { r.lungime.value_or(0), r.inaltime.value_or(0), r.latime.value_or(0) };
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&e))
+        return appError->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString documentLockKey(const PickupDocKey& key)
+{
+    return key.dataDoc.toString(Qt::ISODate) + QLatin1Char('|') + key.tipDoc + QLatin1Char('|') + key.nrDoc;
+}
+
+// Holds the document's advisory lock on the session for as long as the generation runs.
+class DocumentLock
+{
+public:
+    DocumentLock(PgConnection& db, const PickupDocKey& key)
+        : m_db(db)
+        , m_key(documentLockKey(key))
+    {
+        m_db.exec(PickupGeneration::lockDocumentSql, { { QStringLiteral("pDocKey"), m_key } });
+    }
+    ~DocumentLock()
+    {
+        try {
+            m_db.exec(PickupGeneration::unlockDocumentSql, { { QStringLiteral("pDocKey"), m_key } });
+        } catch (const std::exception&) {
+            // A lost session has released the lock already.
+        }
+    }
+    DocumentLock(const DocumentLock&) = delete;
+    DocumentLock& operator=(const DocumentLock&) = delete;
+
+private:
+    PgConnection& m_db;
+    QString m_key;
+};
+
+} // namespace
+
+TFanAwb buildAwbRequest(const AwbTertiRecord& r, const QString& clientId)
+{
+    TFanAwb awb;
+    awb.clientId = clientId;
+    TFanShipments& shipment = awb.shipments[0];
+    TFanInfo& info = shipment.info;
+    info.service = r.tipServiciu;
+    info.packages = packages(r);
+    info.weight = r.greutate.value_or(0);
+    info.declaredValue = r.valoareDeclarata.value_or(0);
+    info.payment = asciiLower(r.cinePlateste);
+    info.observation = r.obs;
+    info.content = r.continut;
+    info.dimensions = dimensions(r);
+    shipment.sender = sender(r);
+    shipment.recipient = recipient(r);
+    return awb;
+}
+
+TFanOrder buildOrderRequest(const AwbTertiRecord& r, const OrderRecord& o, const QString& awbNumber,
+                            const QString& clientId)
+{
+    TFanOrder order;
+    TFanOrderInfo& info = order.info;
+    info.awbNumber = awbNumber;
+    info.packages = packages(r);
+    info.weight = r.greutate.value_or(0);
+    info.dimensions = dimensions(r);
+    info.orderType = o.tipServiciu;
+    // An interval end without a value is sent as "" rather than guessed.
+    info.pickupDate = o.pickup_date.isValid() ? o.pickup_date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    info.pickupHours.first =
+        o.pickupHourStart.isValid() ? o.pickupHourStart.time().toString(QStringLiteral("HH:mm")) : QString();
+    info.pickupHours.second =
+        o.pickupHourEnd.isValid() ? o.pickupHourEnd.time().toString(QStringLiteral("HH:mm")) : QString();
+    info.observations = o.obs;
+    order.clientId = clientId;
+    order.sender = sender(r);
+    order.recipient = recipient(r);
+    return order;
+}
+
+PickupGeneration::PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti)
+    : m_dmCon(dmCon)
+    , m_dmColvarin(dmColvarin)
+    , m_proc(procAwbTerti)
+{ }
+
+GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const PickupFormData& data)
+{
+    if (!data.dsMemAwbTerti || !data.dsMemOrder) {
+        throw AppError(QStringLiteral("Formularul nu a fost pregatit complet. Inchideti-l si deschideti-l din nou "
+                                      "pentru a genera AWB si comanda ridicare"));
+    }
+    const AwbTertiRecord& record = *data.dsMemAwbTerti;
+    if (const std::optional<QString> error = firstInputError(record))
+        throw AppError(*error);
+
+    const TdmColvarin& cfg = m_dmColvarin;
+    GeneratedShipment shipment;
+    shipment.jsonAwb = serializeFanAwb(buildAwbRequest(record, cfg.glClientIdOcazional));
+
+    // Two operators on the same document: the second waits here for the first and then finds its shipment.
+    PgConnection& db = m_dmCon.conKorlin;
+    const DocumentLock lock(db, key);
+    const PgResult existing = db.exec(dsAwbDocumentSql,
+                                      { { QStringLiteral("pDataDoc"), key.dataDoc },
+                                        { QStringLiteral("pTipDoc"), key.tipDoc },
+                                        { QStringLiteral("pNrDoc"), key.nrDoc } });
+    if (existing.rowCount() > 0 && existing.toBool(0, 0).value_or(false))
+        throw AppError(QStringLiteral("Fisa de service are deja AWB si comanda ridicare generata"));
+
+    shipment.nrAwb = m_proc.procAwbFanCourierInternAWB(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonAwb);
+    try {
+        shipment.jsonOrder =
+            serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, cfg.glClientIdOcazional));
+        shipment.idOrder =
+            m_proc.procAwbFanCourierOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonOrder);
+        insertShipment(key, shipment);
+    } catch (const std::exception& e) {
+        undo(messageOf(e), shipment.nrAwb, shipment.idOrder);
+    }
+    return shipment;
+}
+
+void PickupGeneration::insertShipment(const PickupDocKey& key, const GeneratedShipment& shipment)
+{
+    const QString& user = m_dmCon.glUser;
+    m_dmCon.conKorlin.exec(PgSQLIns_awb_terti_fan,
+                           { { QStringLiteral("pDataAwb"), QDate::currentDate() },
+                             { QStringLiteral("pNrAwb"), shipment.nrAwb },
+                             { QStringLiteral("pJsonAwb"), shipment.jsonAwb },
+                             { QStringLiteral("pEmitentAwb"), user },
+                             { QStringLiteral("pIdOrder"), shipment.idOrder },
+                             { QStringLiteral("pJsonOrder"), shipment.jsonOrder },
+                             { QStringLiteral("pDataInsOrder"), QDateTime::currentDateTime() },
+                             { QStringLiteral("pEmitentOrder"), user },
+                             { QStringLiteral("pJsonApiVersion"), QStringLiteral("v 2.0") },
+                             { QStringLiteral("pDataDoc"), key.dataDoc },
+                             { QStringLiteral("pTipDoc"), key.tipDoc },
+                             { QStringLiteral("pNrDoc"), key.nrDoc } });
+}
+
+void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder)
+{
+    const TdmColvarin& cfg = m_dmColvarin;
+    QStringList lines { cause };
+    QStringList leftAtCourier;
+    // The order first: a live pickup order for a deleted AWB would still send a courier.
+    if (!idOrder.isEmpty()) {
+        try {
+            m_proc.procAwbFanCourierDeleteOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, cfg.glClientIdOcazional,
+                                                idOrder);
+        } catch (const std::exception& e) {
+            lines << QStringLiteral("Anularea comenzii ridicare %1 a esuat: %2").arg(idOrder, messageOf(e));
+            leftAtCourier << QStringLiteral("comanda ridicare %1 (AWB %2)").arg(idOrder, nrAwb);
+        }
+    }
+    try {
+        m_proc.procAwbFanCourierDeleteAwb(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, cfg.glClientIdOcazional, nrAwb);
+    } catch (const std::exception& e) {
+        lines << QStringLiteral("Anularea AWB %1 a esuat: %2").arg(nrAwb, messageOf(e));
+        leftAtCourier << QStringLiteral("AWB %1").arg(nrAwb);
+    }
+    if (!leftAtCourier.isEmpty()) {
+        lines << QStringLiteral("Au ramas la FanCourier, neinregistrate in program: %1. Stergeti-le manual.")
+                     .arg(leftAtCourier.join(QStringLiteral(", ")));
+    }
+    throw AppError(lines.join(QLatin1Char('\n')));
+}
