@@ -1,0 +1,103 @@
+#include "Options.h"
+
+#include <charconv>
+#include <set>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+long long numberArgument(const std::string& option, const std::string& text, long long low, long long high)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw std::invalid_argument(option + " needs a number from " + std::to_string(low) + " to "
+                                    + std::to_string(high) + ", not \"" + text + "\"");
+    return value;
+}
+
+} // namespace
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        static const std::set<std::string> kValued { "--host", "--port", "--port-file", "--cert",          "--key",
+                                                     "--user", "--pass", "--client-id", "--token-lifetime" };
+        if (!kValued.contains(option))
+            throw std::invalid_argument("unknown option \"" + option + "\"");
+        if (i + 1 >= argc)
+            throw std::invalid_argument("missing value after " + option);
+        const std::string value = argv[++i];
+        if (option == "--host")
+            options.host = value;
+        else if (option == "--port")
+            options.port = static_cast<int>(numberArgument(option, value, 0, 65535));
+        else if (option == "--port-file")
+            options.portFile = value;
+        else if (option == "--cert")
+            options.certFile = value;
+        else if (option == "--key")
+            options.keyFile = value;
+        else if (option == "--user")
+            options.account.user = value;
+        else if (option == "--pass")
+            options.account.pass = value;
+        else if (option == "--client-id")
+            options.account.clientId = value;
+        else
+            options.tokenLifetimeSec = numberArgument(option, value, 0, 10LL * 365 * 86400);
+    }
+    if (options.certFile.empty() != options.keyFile.empty())
+        throw std::invalid_argument("--cert and --key go together");
+    return options;
+}
+
+std::string usage()
+{
+    return R"(Usage: courier-sim [options]
+
+Answers on loopback like the courier's HTTP JSON API, for tests and demonstrations.
+
+Options:
+  --host ADDRESS          address to listen on (default 127.0.0.1)
+  --port N                port to listen on; 0 picks a free one (default 0)
+  --port-file PATH        once listening, write the port number to PATH
+  --cert FILE --key FILE  serve HTTPS with this PEM certificate and private key
+  --user NAME             account user name (default clienttest)
+  --pass PASSWORD         account password (default testing)
+  --client-id ID          account client id (default 7032158)
+  --token-lifetime SEC    lifetime of issued tokens in seconds (default 86400)
+  --help                  show this text
+
+Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,
+DELETE /order, GET /reports/awb/tracking, GET /reports/orders/tracking.
+
+Control routes (no token, never logged):
+  POST /__control/reset          forget AWBs, orders, tokens, scripts, log and settings
+  GET  /__control/log            every courier request received, oldest first
+  POST /__control/script         answer the next matching request(s) as told, e.g.
+       {"method":"POST","path":"/intern-awb","status":503,"body":"...","contentType":"application/json",
+        "delayMs":0,"byteDelayMs":0,"drop":false,"chunked":false,"times":1}
+  POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
+                                  "trackingPath":"delivery|return|auto","labelErrorStatus":N}
+  GET  /__control/state          AWBs and orders with their deleted flags
+  GET  /__control/connections    {"connections":N}, client connections seen since the last reset
+  POST /__control/expire-tokens  make every token issued so far invalid
+  POST /__control/tracking       {"awbNumber":"...","events":N[,"path":"return"]} or {"orderId":"...","events":N}:
+                                 the next tracking query shows exactly N events
+
+Example:
+  courier-sim --port 8099
+  curl -X POST 'http://127.0.0.1:8099/login' -d username=clienttest -d password=testing
+)";
+}
+
+} // namespace sim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "SimState.h"
+
+#include <optional>
+#include <string>
+
+namespace sim {
+
+struct Options
+{
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string portFile;
+    std::string certFile;
+    std::string keyFile;
+    Account account;
+    long long tokenLifetimeSec = 86400;
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a one-line reason.
+Options parseOptions(int argc, char** argv);
+
+std::string usage();
+
+} // namespace sim

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Exchange.h"
+#include "SimState.h"
+
+#include <optional>
+
+namespace sim {
+
+// The courier's own routes. Authentication and method checks happen before these are called.
+Reply loginRoute(SimState& state, const Incoming& request);
+Reply internAwbRoute(SimState& state, const Incoming& request);
+Reply deleteAwbRoute(SimState& state, const Incoming& request);
+Reply labelRoute(SimState& state, const Incoming& request);
+Reply createOrderRoute(SimState& state, const Incoming& request);
+Reply deleteOrderRoute(SimState& state, const Incoming& request);
+Reply awbTrackingRoute(SimState& state, const Incoming& request);
+Reply orderTrackingRoute(SimState& state, const Incoming& request);
+
+// Query fields, then form-body fields: some clients put DELETE parameters in the body.
+FormFields requestFields(const Incoming& request);
+
+// 422 when clientId is missing or belongs to another account.
+std::optional<Reply> refuseClientId(const FormFields& fields, const SimState& state);
+
+// A JSON body is read only when it is declared as JSON, as the courier's framework does.
+std::string jsonBody(const Incoming& request);
+
+bool wantsEnglish(const FormFields& fields);
+
+} // namespace sim
