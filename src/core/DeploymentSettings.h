@@ -8,6 +8,8 @@ struct DeploymentSettings
 {
     QString directoryHost;
     int directoryPort = 5432;
+    QString directoryDatabase = QStringLiteral("korlin_mob");
+    QString referenceDatabase = QStringLiteral("korlin_gen");
     QString businessHost;
     int businessPort = 5432;
     QString businessDatabase = QStringLiteral("korlin1");

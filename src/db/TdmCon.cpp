@@ -27,12 +27,12 @@ void TdmCon::applySettings(const DeploymentSettings& settings)
 
     conKorlinMob.setServer(settings.directoryHost);
     conKorlinMob.setPort(settings.directoryPort);
-    conKorlinMob.setDatabase(QStringLiteral("korlin_mob"));
+    conKorlinMob.setDatabase(settings.directoryDatabase);
     conKorlinMob.setSslMode(SslMode::Require);
 
     conKorlinGen.setServer(settings.directoryHost);
     conKorlinGen.setPort(settings.directoryPort);
-    conKorlinGen.setDatabase(QStringLiteral("korlin_gen"));
+    conKorlinGen.setDatabase(settings.referenceDatabase);
     conKorlinGen.setSslMode(SslMode::Prefer);
 
     for (PgConnection* connection : {&conKorlin, &conKorlinMob, &conKorlinGen}) {

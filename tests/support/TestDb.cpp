@@ -1,6 +1,8 @@
 #include "TestDb.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -28,6 +30,28 @@ const QString kTruncateAll = QStringLiteral(
     "for r in select tablename from pg_tables where schemaname = 'public' and tablename <> all(:keep) loop "
     "execute format('truncate table %I cascade', r.tablename); end loop; end $$;");
 
+// Each test process works on copies of its own, so tests run side by side without seeing each other's rows.
+void makePrivateCopies(TestCluster& c)
+{
+    static PgConnection admin(QStringLiteral("admin"));
+    configure(admin, c, c.dbGen);
+    const QString suffix = QStringLiteral("_p%1").arg(QCoreApplication::applicationPid());
+    for (QString* db : {&c.dbMob, &c.dbBusiness}) {
+        const QString copy = *db + suffix;
+        admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
+        admin.exec(QStringLiteral("create database %1 template %2").arg(copy, *db));
+        *db = copy;
+    }
+    static const QStringList copies{c.dbMob, c.dbBusiness};
+    std::atexit([] {
+        try {
+            for (const QString& db : copies)
+                admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
+        } catch (...) {
+        }
+    });
+}
+
 } // namespace
 
 const TestCluster& TestCluster::get()
@@ -42,6 +66,7 @@ const TestCluster& TestCluster::get()
         c.dbGen = env("WCOLVARIN_TEST_DB_GEN");
         c.dbBusiness = env("WCOLVARIN_TEST_DB_BUSINESS");
         c.erpDir = env("WCOLVARIN_TEST_ERP_DIR");
+        makePrivateCopies(c);
         return c;
     }();
     return cluster;
@@ -52,6 +77,8 @@ DeploymentSettings TestCluster::settings() const
     DeploymentSettings s;
     s.directoryHost = host;
     s.directoryPort = port;
+    s.directoryDatabase = dbMob;
+    s.referenceDatabase = dbGen;
     s.businessHost = host;
     s.businessPort = port;
     s.businessDatabase = dbBusiness;
