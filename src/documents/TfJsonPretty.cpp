@@ -1,0 +1,73 @@
+#include "TfJsonPretty.h"
+
+#include "JsonPrettyPrinter.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TfJsonPretty::TfJsonPretty(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fJsonPretty"));
+    setWindowTitle(QStringLiteral("fJsonPretty"));
+    auto* layout = new QVBoxLayout(this);
+
+    Label1 = new QLabel(QStringLiteral("Label"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont heading = Label1->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.5);
+    Label1->setFont(heading);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(red);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Label1);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Memo1->setFont(mono);
+    layout->addWidget(Memo1, 1);
+
+    resize(760, 620);
+}
+
+void TfJsonPretty::FormShow()
+{
+    Memo1->clear();
+    Label1->setText(pLabel);
+    Memo1->setPlainText(prettyPrintJson(pJsonString));
+}
+
+void TfJsonPretty::FormClose()
+{
+    pJsonString.clear();
+    pLabel.clear();
+}
+
+void TfJsonPretty::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfJsonPretty::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    FormClose();
+}
+
+// Escape and accept/reject end here rather than in closeEvent.
+void TfJsonPretty::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DocumentLists.h"
+#include "widgets/GridColumn.h"
+
+#include <QWidget>
+
+class DataGrid;
+class Messages;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TdmColvarin;
+class TdmCon;
+class TfProcAwbTerti;
+
+// The document window: documents of a period with their latest shipment, the positions and the shipments of the
+// current document, and the buttons that act on them. Created once; closing it only hides it.
+class TfRepServCauta : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
+                   QWidget* parent = nullptr);
+
+    static GridColumns documentColumns();
+    static GridColumns positionColumns();
+    static GridColumns shipmentColumns();
+
+    // The lists behind cxGrid1, cxGrid2 and cxGrid3; their current rows are the grids' current rows.
+    DocumentLists& lists() { return m_lists; }
+    DataGrid* documentGrid() const { return cxGrid1; }
+    DataGrid* positionGrid() const { return cxGrid2; }
+    DataGrid* shipmentGrid() const { return cxGrid3; }
+
+    // The menu's "Documente": shows the window, or brings it forward when it is already shown.
+    void showOrRaise();
+
+    // Each time the hidden window becomes visible: the period from one month back to today.
+    void FormShow();
+    void ButtonCautaClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void bindLists();
+
+    TdmCon& m_dmCon;
+    TdmColvarin& m_dmColvarin;
+    TfProcAwbTerti& m_procAwbTerti;
+    Messages& m_messages;
+    DocumentLists m_lists;
+
+    QLabel* Label1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QDateEdit* cxDateEditIncep = nullptr;
+    QDateEdit* cxDateEditSf = nullptr;
+    QPushButton* ButtonCauta = nullptr;
+    QPushButton* ButtonPreluareStatus = nullptr;
+    DataGrid* cxGrid1 = nullptr;
+    DataGrid* cxGrid2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* ButtonGenAwbRidicare = nullptr;
+    QPushButton* ButtonPrintPdfAwb = nullptr;
+    QPushButton* ButtonVizualizeazaStatusAWB = nullptr;
+    QPushButton* ButtonVeziJsonAwb = nullptr;
+    QPushButton* ButtonVeziJsonCmd = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    DataGrid* cxGrid3 = nullptr;
+};

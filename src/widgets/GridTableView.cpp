@@ -1,0 +1,133 @@
+#include "GridTableView.h"
+
+#include "GridHeaders.h"
+#include "GridProxyModel.h"
+#include "db/GridStyleSheet.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+QColor color(const std::optional<GridRgb>& rgb, const QColor& fallback = {})
+{
+    return rgb ? QColor(rgb->red, rgb->green, rgb->blue) : fallback;
+}
+
+QString css(const GridRgb& rgb)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(rgb.red).arg(rgb.green).arg(rgb.blue);
+}
+
+} // namespace
+
+GridItemDelegate::GridItemDelegate(const GridStyleSheet& style, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_style(style)
+{ }
+
+void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(GridProxyModel::GroupRowRole).toBool()) {
+        option->backgroundBrush = color(m_style.group.background);
+        option->font.setBold(true);
+        return;
+    }
+    const GridStyle& rows = index.row() % 2 == 0 ? m_style.contentEven : m_style.contentOdd;
+    option->backgroundBrush = color(rows.background);
+    option->palette.setColor(QPalette::Text, color(rows.text, Qt::black));
+}
+
+GridTableView::GridTableView(const GridStyleSheet& style, QWidget* parent)
+    : QTableView(parent)
+    , m_filterHeader(new FilterHeader(this))
+    , m_indicator(new IndicatorHeader(this))
+{
+    setHorizontalHeader(m_filterHeader);
+    setVerticalHeader(m_indicator);
+    setItemDelegate(new GridItemDelegate(style, this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    applyStyle(style);
+}
+
+void GridTableView::applyStyle(const GridStyleSheet& style)
+{
+    QFont content(style.fontFamily);
+    content.setPixelSize(style.fontPixelSize);
+    setFont(content);
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, color(style.background.background));
+    palette.setColor(QPalette::Text, color(style.content.text, Qt::black));
+    palette.setColor(QPalette::Active, QPalette::Highlight, color(style.selection.background));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, color(style.selection.text, Qt::white));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, color(style.inactive.background));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, color(style.content.text, Qt::black));
+    setPalette(palette);
+
+    const GridRgb headerBack = style.header.background.value_or(GridRgb { 49, 106, 197 });
+    const GridRgb headerText = style.header.text.value_or(GridStyleSheet::kWhite);
+    m_filterHeader->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: %3; padding: 2px 4px; "
+                       "border: 0px; border-right: 1px solid %4; border-bottom: 1px solid %4; }")
+            .arg(css(headerBack), css(headerText),
+                 style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+                 css(GridRgb { 164, 196, 235 })));
+    const GridRgb filterBack = style.filterBox.background.value_or(GridRgb { 255, 255, 225 });
+    const GridRgb filterText = style.filterBox.text.value_or(GridStyleSheet::kBlack);
+    m_filterHeader->setFilterCellStyle(
+        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
+            .arg(css(filterBack), css(filterText)));
+
+    m_indicator->setColors(color(style.indicator.background), palette.color(QPalette::Mid));
+    const int rowHeight = fontMetrics().height() + 6;
+    m_indicator->setMinimumSectionSize(rowHeight);
+    m_indicator->setDefaultSectionSize(rowHeight);
+    m_filterHeader->setMinimumSectionSize(24);
+}
+
+int GridTableView::nextDataRow(int row, int step) const
+{
+    const auto* grid = qobject_cast<const GridProxyModel*>(model());
+    const int rows = model() ? model()->rowCount() : 0;
+    for (int r = row + step; r >= 0 && r < rows; r += step) {
+        if (!grid || !grid->isGroupRow(r))
+            return r;
+    }
+    return -1;
+}
+
+void GridTableView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || !m_enterMovesToNextCell || !model() || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QModelIndex current = currentIndex();
+    const QHeaderView* header = horizontalHeader();
+    const int visual = current.isValid() ? header->visualIndex(current.column()) : -1;
+    int row = current.isValid() ? current.row() : -1;
+    // The next shown column in screen order, else the first one of the next data row.
+    for (int v = visual + 1; row >= 0 && v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical)) {
+            setCurrentIndex(model()->index(row, logical));
+            return;
+        }
+    }
+    row = nextDataRow(row, 1);
+    for (int v = 0; row >= 0 && v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical)) {
+            setCurrentIndex(model()->index(row, logical));
+            return;
+        }
+    }
+}
