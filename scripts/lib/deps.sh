@@ -13,11 +13,10 @@ WC_DEB_PACKAGES=(
 
 wc_missing_packages()
 {
-    local pkg
+    local installed pkg
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${WC_DEB_PACKAGES[@]}" 2>/dev/null || true)
     for pkg in "${WC_DEB_PACKAGES[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            printf '%s\n' "$pkg"
-        fi
+        grep -qx "$pkg ii *" <<<"$installed" || printf '%s\n' "$pkg"
     done
 }
 

@@ -24,3 +24,34 @@ wc_erp_load_localities()
     wc_psql "$1" -c '\copy localitate_fan (localitate, judet) from pstdin with (format csv, header true)' \
         <"$WC_ERP_DIR/data/localitate_fan.csv"
 }
+
+# The demo: the company directory with two companies, the courier localities, and one business database per
+# company filled with the demo contents.
+WC_DEMO_BUSINESS_DBS=(korlin1 arvela)
+
+wc_erp_demo_business_db()
+{
+    local db=$1 seed serie
+    case $db in
+        korlin1) seed=0 serie=TSN ;;
+        arvela) seed=1 serie=ARV ;;
+        *) wc_die "no demo data for $db" ;;
+    esac
+    wc_psql postgres -c "drop database if exists \"$db\""
+    wc_erp_db "$db" business.sql "demo/$db.sql"
+    wc_psql "$db" -v seed="$seed" -v serie="$serie" -f "$WC_ERP_DIR/demo/business.sql" >/dev/null
+}
+
+wc_erp_demo_databases()
+{
+    local db
+    for db in korlin_mob korlin_gen; do
+        wc_psql postgres -c "drop database if exists \"$db\""
+    done
+    wc_erp_db korlin_mob korlin_mob.sql demo/korlin_mob.sql
+    wc_erp_db korlin_gen korlin_gen.sql
+    wc_erp_load_localities korlin_gen
+    for db in "${WC_DEMO_BUSINESS_DBS[@]}"; do
+        wc_erp_demo_business_db "$db"
+    done
+}

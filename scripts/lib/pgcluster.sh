@@ -166,6 +166,6 @@ wc_psql()
 {
     local db=$1
     shift
-    PGPASSWORD=$WC_PG_PASSWORD PGSSLMODE=require PGCONNECT_TIMEOUT=15 \
+    PGPASSWORD=$WC_PG_PASSWORD PGSSLMODE=require PGCONNECT_TIMEOUT=15 PGOPTIONS="-c client_min_messages=warning" \
         psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$WC_PG_PORT" -U "$WC_PG_USER" -d "$db" "$@"
 }
