@@ -31,13 +31,13 @@ QLabel* boldNavyLabel(const QString& text, QWidget* parent)
 } // namespace
 
 TfMenuColvarin::TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
-                               QWidget& documents, QWidget* parent)
+                               std::function<void()> showDocuments, QWidget* parent)
     : QWidget(parent)
     , m_dmCon(dmCon)
     , m_dmColvarin(dmColvarin)
     , m_frmLogin(frmLogin)
     , m_messages(messages)
-    , m_documents(documents)
+    , m_showDocuments(std::move(showDocuments))
 {
     setObjectName(QStringLiteral("fMenuColvarin"));
     setWindowTitle(QStringLiteral("fMenuColvarin"));
@@ -102,9 +102,7 @@ void TfMenuColvarin::ButtonLoginClick()
 
 void TfMenuColvarin::ButtonFiseServiceClick()
 {
-    m_documents.show();
-    m_documents.raise();
-    m_documents.activateWindow();
+    m_showDocuments();
 }
 
 void TfMenuColvarin::closeEvent(QCloseEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class TdmCon;
@@ -18,7 +20,7 @@ public:
     static const QString versionText;
 
     TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
-                   QWidget& documents, QWidget* parent = nullptr);
+                   std::function<void()> showDocuments, QWidget* parent = nullptr);
 
     void ButtonLoginClick();
     void ButtonFiseServiceClick();
@@ -34,7 +36,7 @@ private:
     TdmColvarin& m_dmColvarin;
     TfrmLogin& m_frmLogin;
     Messages& m_messages;
-    QWidget& m_documents;
+    std::function<void()> m_showDocuments;
     QWidget* m_panelLogin;
     QWidget* m_panelMenu;
     QLabel* m_labelDataBase;

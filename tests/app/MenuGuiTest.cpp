@@ -54,7 +54,8 @@ void MenuGuiTest::init()
     m_login = std::make_unique<LoginProcess>(*m_dmCon, m_settings, QStringLiteral("wcolvarin"));
     m_frmLogin = std::make_unique<TfrmLogin>(*m_login, m_messages, m_dir.filePath(QStringLiteral("KorlinDravo.json")));
     m_documents = std::make_unique<QWidget>();
-    m_menu = std::make_unique<TfMenuColvarin>(*m_dmCon, *m_dmColvarin, *m_frmLogin, m_messages, *m_documents);
+    m_menu = std::make_unique<TfMenuColvarin>(*m_dmCon, *m_dmColvarin, *m_frmLogin, m_messages,
+                                              [this] { m_documents->show(); });
     m_menu->show();
     m_messages.clear();
 }
