@@ -12,6 +12,8 @@ struct PathCase
 {
     const char* path;
     std::optional<const char*> expected; // nullopt: nothing found, or no textual value
+
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class JsonReadPath : public ::testing::TestWithParam<PathCase>

@@ -10,6 +10,8 @@ struct UrlCase
     const char* base;
     const char* resource;
     const char* expected;
+
+    friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.base << " + " << c.resource; }
 };
 
 class RequestUrl : public ::testing::TestWithParam<UrlCase>
@@ -43,6 +45,8 @@ struct EncodeCase
     const char* text;
     const char* percent;
     const char* form;
+
+    friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class FieldEncoding : public ::testing::TestWithParam<EncodeCase>

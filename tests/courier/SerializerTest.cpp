@@ -113,6 +113,8 @@ struct NumberCase
 {
     double value;
     const char* expected;
+
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.expected; }
 };
 
 class JsonNumberFormat : public ::testing::TestWithParam<NumberCase>
@@ -139,6 +141,8 @@ struct EscapeCase
 {
     const char16_t* text;
     const char16_t* expected;
+
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << QString::fromUtf16(c.text).toStdString(); }
 };
 
 class JsonStringEscape : public ::testing::TestWithParam<EscapeCase>

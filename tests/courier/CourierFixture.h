@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CourierSim.h"
+#include "TestPrinters.h"
+#include "core/AppError.h"
+#include "courier/TfProcAwbTerti.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The message of the AppError that `action` raises; empty when it raises none.
+inline QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// One simulator for the whole suite, reset before every test; a fresh client per test with short time-outs
+// and its own label directory.
+class CourierTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_sim = std::make_unique<CourierSim>(); }
+    static void TearDownTestSuite() { s_sim.reset(); }
+
+protected:
+    void SetUp() override
+    {
+        sim().reset();
+        ASSERT_TRUE(m_labels.isValid());
+        CourierOptions options;
+        options.connectTimeoutMs = 2000;
+        options.readTimeoutMs = 2000;
+        options.labelDirectory = m_labels.path();
+        courier = std::make_unique<TfProcAwbTerti>(options);
+    }
+
+    static CourierSim& sim() { return *s_sim; }
+    QString base() const { return s_sim->baseUrl(); }
+    static QString user() { return QStringLiteral("clienttest"); }
+    static QString pass() { return QStringLiteral("testing"); }
+    static QString clientId() { return QStringLiteral("7032158"); }
+
+    // Answers the next request to `path` with `status` and `body`.
+    static void answer(const QString& method, const QString& path, int status, const QByteArray& body,
+                       const QString& contentType = QStringLiteral("application/json"))
+    {
+        ScriptedAnswer a;
+        a.method = method;
+        a.path = path;
+        a.status = status;
+        a.body = body;
+        a.contentType = contentType;
+        sim().script(a);
+    }
+
+    QTemporaryDir m_labels;
+    std::unique_ptr<TfProcAwbTerti> courier;
+
+private:
+    static inline std::unique_ptr<CourierSim> s_sim;
+};

@@ -1,0 +1,288 @@
+#include "CourierFixture.h"
+#include "courier/FanTypes.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct TrackCase
+{
+    int status;
+    const char* body;
+    const char* statusText; // expected status output, or the whole error message ("$C": the content)
+    const char* date;
+    bool fails;
+
+    friend void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.status << " " << c.body; }
+};
+
+class Tracking : public CourierTest
+{
+protected:
+    void check(const TrackCase& c, bool order)
+    {
+        courier->vTokenFanCourier = QStringLiteral("t");
+        answer(QStringLiteral("GET"),
+               order ? QStringLiteral("/reports/orders/tracking") : QStringLiteral("/reports/awb/tracking"), c.status,
+               c.body);
+        QString status = QStringLiteral("x"), date = QStringLiteral("x"), content = QStringLiteral("x");
+        const QString message = errorOf([&] {
+            if (order)
+                courier->procAwbFanCourierOrderStatus(base(), user(), pass(), clientId(), QStringLiteral("18601914"),
+                                                      status, date, content);
+            else
+                courier->procAwbFanCourierAWBStatus(base(), user(), pass(), clientId(), QStringLiteral("2332300120218"),
+                                                    status, date, content);
+        });
+        const QString body = QString::fromUtf8(c.body);
+        const QString expected = QString::fromUtf8(c.statusText).replace(QStringLiteral("$C"), body);
+        if (c.fails) {
+            EXPECT_EQ(message, expected);
+            EXPECT_EQ(status, QString());
+            EXPECT_EQ(date, QString());
+            EXPECT_EQ(content, QString());
+        } else {
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(status, expected);
+            EXPECT_EQ(date, QString::fromUtf8(c.date));
+            EXPECT_EQ(content, body);
+        }
+    }
+};
+
+class AwbTracking : public Tracking, public ::testing::WithParamInterface<TrackCase>
+{ };
+
+TEST_P(AwbTracking, ReducesTheHistoryToItsLastEvent)
+{
+    check(GetParam(), false);
+}
+
+#define EV(id, name, date) "{\"id\":" id ",\"name\":\"" name "\",\"location\":\"Iasi\",\"date\":\"" date "\"}"
+#define AWB_OK(events) "{\"status\":\"success\",\"data\":[{\"awbNumber\":2332300120218,\"events\":[" events "]}]}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwbTracking,
+    ::testing::Values(
+        TrackCase { 200,
+                    AWB_OK(EV("\"C0\"", "Expeditie ridicata", "2023-11-28 18:58:00") "," EV("\"S2\"", "Livrat",
+                                                                                            "2023-11-29 10:15:00")),
+                    "Livrat", "2023-11-29 10:15:00", false },
+        TrackCase { 200,
+                    AWB_OK(EV("\"S6\"", "Refuz primire", "2023-11-29 10:15:00") "," EV("\"S43\"", "Retur",
+                                                                                       "2023-11-30 08:00:00")),
+                    "Retur", "2023-11-30 08:00:00", false },
+        TrackCase { 200,
+                    AWB_OK(EV("\"S2\"", "Livrat", "2023-11-29 10:15:00") "," EV(
+                        "\"S12\"", "Contactat; livrare ulterioara", "2023-11-29 11:00:00")),
+                    "Contactat; livrare ulterioara", "", false },
+        TrackCase { 200, AWB_OK(EV("\"s2\"", "Livrat", "2023-11-29 10:15:00")), "Livrat", "", false },
+        TrackCase { 200, AWB_OK("{\"id\":\"S1\",\"name\":\"Expeditie in livrare\"}"), "Expeditie in livrare", "",
+                    false },
+        TrackCase { 200,
+                    R"({"status":"success","data":[{"content":"","awbNumber":"2000000000000",)"
+                    R"("message":"AWB-ul a fost inregistrat de catre clientul expeditor"}]})",
+                    "AWB-ul a fost inregistrat de catre clientul expeditor", "", false },
+        TrackCase { 200, R"({"status":"success","data":[{"events":null,"message":"AWB-ul nu a fost gasit."}]})",
+                    "AWB-ul nu a fost gasit.", "", false },
+        TrackCase { 200, R"({"status":"fail","message":"x"})", "(Eroare status AWB) - Content = $C", "", true },
+        TrackCase { 200, R"({"data":[]})", "(Eroare status AWB) - Content = $C", "", true },
+        TrackCase { 200, "Bad gateway", "(Eroare status AWB) - Content = $C", "", true },
+        TrackCase { 200, R"([{"status":"success"}])",
+                    "(Eroare status AWB) - Raspunsul nu este un obiect JSON. Content = $C", "", true },
+        TrackCase { 200, AWB_OK(""), "(Eroare status AWB) - Lista \"events\" este goala. Content = $C", "", true },
+        TrackCase { 200, AWB_OK("{\"id\":\"S1\",\"date\":\"2023-11-29 10:15:00\"}"),
+                    "(Eroare status AWB) - Ultimul eveniment nu contine \"name\". Content = $C", "", true },
+        TrackCase { 200, AWB_OK("{\"name\":\"Livrat\"}"),
+                    "(Eroare status AWB) - Ultimul eveniment nu contine \"id\". Content = $C", "", true },
+        TrackCase { 200, AWB_OK("{\"id\":\"S2\",\"name\":\"Livrat\"}"),
+                    "(Eroare status AWB) - Ultimul eveniment nu contine \"date\". Content = $C", "", true },
+        TrackCase { 200, R"({"status":"success","data":[{"awbNumber":1}]})",
+                    "(Eroare status AWB) - In Content nu se gaseste \"events\" sau \"message\". Content = $C", "",
+                    true },
+        TrackCase { 401, R"({"message":"These credentials do not match our records."})",
+                    "(Eroare status AWB) - StatusCode = 401, content = $C", "", true },
+        TrackCase { 503, "{}", "HTTP/1.1 503 Service Unavailable", "", true }));
+
+class OrderTracking : public Tracking, public ::testing::WithParamInterface<TrackCase>
+{ };
+
+TEST_P(OrderTracking, ReducesTheHistoryToItsLastEvent)
+{
+    check(GetParam(), true);
+}
+
+#define ORDER_OK(events) "{\"status\":\"success\",\"data\":[{\"orderId\":18601914,\"events\":[" events "]}]}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrderTracking,
+    ::testing::Values(
+        TrackCase {
+            200,
+            ORDER_OK(EV("0", "In asteptare", "2025-11-25 09:00:00") "," EV("2", "Ridicata", "2025-11-25 11:30:00")),
+            "Ridicata", "2025-11-25 11:30:00", false },
+        TrackCase { 200, ORDER_OK(EV("\"12\"", "Ridicata pe borderou", "2025-11-25 12:00:00")), "Ridicata pe borderou",
+                    "2025-11-25 12:00:00", false },
+        TrackCase { 200, ORDER_OK(EV("12", "Ridicata pe borderou", "2025-11-25 12:00:00")), "Ridicata pe borderou",
+                    "2025-11-25 12:00:00", false },
+        TrackCase { 200, ORDER_OK(EV("4", "Anulata", "2025-11-25 13:00:00")), "Anulata", "2025-11-25 13:00:00", false },
+        TrackCase {
+            200,
+            ORDER_OK(EV("2", "Ridicata", "2025-11-25 11:30:00") "," EV("0", "In asteptare", "2025-11-26 09:00:00")),
+            "In asteptare", "", false },
+        TrackCase { 200, ORDER_OK(EV("\"02\"", "Ridicata", "2025-11-25 11:30:00")), "Ridicata", "", false },
+        TrackCase { 200, R"({"status":"success","data":[{"orderId":1,"message":"Comanda nu a fost gasita."}]})",
+                    "(Eroare status Order) - In Content nu se gaseste \"events\". Content=$C", "", true },
+        TrackCase { 200, R"({"status":"success","data":[]})",
+                    "(Eroare status Order) - In Content nu se gaseste \"events\". Content=$C", "", true },
+        TrackCase { 200, R"({"status":"success","data":[{"events":{"id":2}}]})",
+                    "(Eroare status Order) - \"events\" nu este o lista. Content = $C", "", true },
+        TrackCase { 200, ORDER_OK(""), "(Eroare status Order) - Lista \"events\" este goala. Content = $C", "", true },
+        TrackCase { 200, ORDER_OK("{\"id\":4,\"name\":\"Anulata\"}"),
+                    "(Eroare status Order) - Ultimul eveniment nu contine \"date\". Content = $C", "", true },
+        TrackCase { 200, R"({"status":"error","message":"x"})", "(Eroare status Order) - Content = $C", "", true },
+        TrackCase { 200, "", "(Eroare status Order) - Content = $C", "", true },
+        TrackCase { 403, R"({"status":"error"})", "(Eroare status Order) - StatusCode = 403, content = $C", "",
+                    true }));
+
+class CourierFollowUp : public CourierTest
+{
+protected:
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(CourierFollowUp, TrackingAndLabelOfABookedShipment)
+{
+    TFanAwb awb;
+    awb.clientId = clientId();
+    awb.shipments[0].info.service = QStringLiteral("Standard");
+    awb.shipments[0].info.packages.parcel = 1;
+    awb.shipments[0].info.weight = 1;
+    awb.shipments[0].recipient.name = QStringLiteral("Service Colvarin");
+    awb.shipments[0].recipient.phone = QStringLiteral("0744000222");
+    awb.shipments[0].recipient.address.county = QStringLiteral("Bucuresti");
+    awb.shipments[0].recipient.address.locality = QStringLiteral("Bucuresti");
+    const QString number = courier->procAwbFanCourierInternAWB(base(), user(), pass(), serializeFanAwb(awb));
+
+    QString status, date, content;
+    sim().setAwbEvents(number, 3);
+    courier->procAwbFanCourierAWBStatus(base(), user(), pass(), clientId(), number, status, date, content);
+    EXPECT_EQ(status, QStringLiteral("Expeditie in tranzit spre depozitul de destinatie"));
+    EXPECT_EQ(date, QString());
+    sim().setAwbEvents(number, 7, QStringLiteral("delivery"));
+    courier->procAwbFanCourierAWBStatus(base(), user(), pass(), clientId(), number, status, date, content);
+    EXPECT_EQ(status, QStringLiteral("Livrat"));
+    EXPECT_EQ(date.size(), 19) << date.toStdString();
+    EXPECT_EQ(content, courier->RESTResponse1.content);
+
+    const QString path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), number);
+    EXPECT_TRUE(fileBytes(path).startsWith("%PDF-"));
+
+    const auto log = sim().log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[2].method, QStringLiteral("GET"));
+    EXPECT_EQ(log[2].path, QStringLiteral("/reports/awb/tracking"));
+    EXPECT_EQ(log[2].query, QStringLiteral("clientId=7032158&awb%5B%5D=") + number + QStringLiteral("&language=ro"));
+    EXPECT_EQ(log[4].method, QStringLiteral("GET"));
+    EXPECT_EQ(log[4].path, QStringLiteral("/awb/label"));
+    EXPECT_EQ(log[4].query,
+              QStringLiteral("clientId=7032158&awbs%5B%5D=") + number + QStringLiteral("&pdf=1&language=ro"));
+}
+
+TEST_F(CourierFollowUp, OrderTrackingQueryAndCompletion)
+{
+    sim().setOrderIdsAsStrings(true);
+    courier->vTokenFanCourier.clear();
+    TFanOrder order;
+    order.clientId = clientId();
+    order.info.packages.parcel = 1;
+    order.info.weight = 1;
+    order.info.orderType = QStringLiteral("Standard");
+    order.info.pickupDate = QStringLiteral("2030-01-15");
+    order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
+    const QString id = courier->procAwbFanCourierOrder(base(), user(), pass(), serializeFanOrder(order));
+
+    QString status, date, content;
+    sim().setOrderEvents(id, 3);
+    courier->procAwbFanCourierOrderStatus(base(), user(), pass(), clientId(), id, status, date, content);
+    EXPECT_EQ(status, QStringLiteral("Ridicata"));
+    EXPECT_EQ(date.size(), 19) << date.toStdString();
+
+    const auto log = sim().log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2].path, QStringLiteral("/reports/orders/tracking"));
+    EXPECT_EQ(log[2].query, QStringLiteral("clientId=7032158&orderId%5B%5D=") + id + QStringLiteral("&language=ro"));
+}
+
+TEST_F(CourierFollowUp, LabelIsWrittenWholeAndReplaced)
+{
+    courier->vTokenFanCourier = QStringLiteral("t");
+    const QString expectedPath = m_labels.path() + QStringLiteral("/awb.pdf");
+    QByteArray first("%PDF-1.4\n\0\x01\xff binary", 20);
+    first.append(QByteArray(10 * 1024 * 1024, 'L'));
+    answer(QString(), QStringLiteral("/awb/label"), 200, first, QStringLiteral("application/pdf"));
+    EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")), expectedPath);
+    EXPECT_TRUE(fileBytes(expectedPath) == first);
+
+    const QByteArray second = "<html>not a pdf</html>";
+    answer(QString(), QStringLiteral("/awb/label"), 200, second, QStringLiteral("text/html"));
+    EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("2")), expectedPath);
+    EXPECT_EQ(fileBytes(expectedPath), second);
+
+    const QByteArray refused = R"({"status":"fail","message":"AWB inexistent"})";
+    answer(QString(), QStringLiteral("/awb/label"), 404, refused);
+    QString path = QStringLiteral("untouched");
+    EXPECT_EQ(errorOf([&] {
+                  path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("3"));
+              }),
+              QStringLiteral("(Eroare print AWB) - StatusCode = 404, content = ") + QString::fromUtf8(refused));
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+    EXPECT_EQ(fileBytes(expectedPath), second);
+    EXPECT_EQ(QDir(m_labels.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("awb.pdf") });
+}
+
+TEST_F(CourierFollowUp, UnwritableLabelFailsWithTheFileError)
+{
+    ASSERT_TRUE(QDir(m_labels.path()).mkdir(QStringLiteral("awb.pdf")));
+    courier->vTokenFanCourier = QStringLiteral("t");
+    answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
+    QString path = QStringLiteral("untouched");
+    const QString message = errorOf(
+        [&] { path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")); });
+    const QString prefix =
+        QStringLiteral("Nu s-a putut scrie fisierul ") + m_labels.path() + QStringLiteral("/awb.pdf: ");
+    EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+    EXPECT_GT(message.size(), prefix.size());
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+    EXPECT_TRUE(QFileInfo(m_labels.path() + QStringLiteral("/awb.pdf")).isDir());
+}
+
+TEST_F(CourierFollowUp, DefaultLabelDirectoryIsPrivateToTheUser)
+{
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    TfProcAwbTerti defaults;
+    const QString expected = dataHome.path() + QStringLiteral("/wColvarin/awb.pdf");
+    EXPECT_EQ(defaults.labelFilePath(), expected);
+
+    defaults.vTokenFanCourier = QStringLiteral("t");
+    answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
+    const QString path = defaults.procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1"));
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+
+    EXPECT_EQ(path, expected);
+    EXPECT_EQ(fileBytes(path), QByteArray("%PDF-1.4"));
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+}
+
+} // namespace
