@@ -1,0 +1,105 @@
+#pragma once
+
+#include "PickupPreparation.h"
+#include "PickupRecords.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class LimitedTextEdit;
+class Messages;
+class OptionalDoubleEdit;
+class OptionalIntEdit;
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class TdmCon;
+class TdmColvarin;
+class TfLocalitatiFanCourier;
+class TfProcAwbTerti;
+
+// The modal form that prepares one pickup AWB and its pickup order for a document and generates them. The
+// caller sets the document key and calls exec(); the result is Accepted only after the shipment was stored.
+class TfAwbFanCourierPreluareTerti : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
+                                 Messages& messages, TfLocalitatiFanCourier& fLocalitatiFanCourier,
+                                 QWidget* parent = nullptr);
+    ~TfAwbFanCourierPreluareTerti() override;
+
+    QDate paramDataDoc;
+    QString paramTipDoc;
+    QString paramNrDoc;
+
+    const PickupFormData& formData() const { return m_data; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    using A = AwbTertiRecord;
+
+    void FormShow();
+    void ButtonGenerareClick();
+    void pickLocality(QString A::*localitate, QString A::*judet);
+
+    QGroupBox* buildAddressPanel(bool sender);
+    QGroupBox* buildShipmentPanel();
+    QGroupBox* buildOrderPanel();
+    QLineEdit* makeLine(QString A::*member);
+    void addLine(QFormLayout* form, const QString& caption, QString A::*member);
+    void addLocalityLine(QFormLayout* form, const QString& caption, QString A::*member, QString A::*localitate,
+                         QString A::*judet);
+    template <typename Edit, typename Member>
+    Edit* addNumber(QFormLayout* form, const QString& caption, Member member, const char* name);
+    LimitedTextEdit* addMemo(QFormLayout* form, const QString& caption, QString A::*member);
+
+    // Record to editors, after the preparation and after the picker.
+    void loadEditors();
+    void loadPayerOptions();
+    void loadServiceList(QComboBox* combo, const QStringList& items, const QString& value);
+    void refreshLine(QString A::*member);
+    PickupDocKey docKey() const;
+
+    TdmCon& m_dmCon;
+    TdmColvarin& m_dmColvarin;
+    TfProcAwbTerti& m_procAwbTerti;
+    Messages& m_messages;
+    TfLocalitatiFanCourier& m_picker;
+
+    PickupFormData m_data;
+    // Editors change the records only when the operator acts, not while the form loads them.
+    bool m_loading = false;
+
+    QLabel* m_docCaption = nullptr;
+    QGroupBox* m_awbPanels[3] = {};
+    QGroupBox* m_orderPanel = nullptr;
+    QPushButton* m_generate = nullptr;
+    std::vector<std::pair<QString A::*, QLineEdit*>> m_lines;
+    std::vector<std::pair<QString A::*, LimitedTextEdit*>> m_memos;
+    std::vector<std::pair<std::optional<int> A::*, OptionalIntEdit*>> m_ints;
+    std::vector<std::pair<std::optional<double> A::*, OptionalDoubleEdit*>> m_doubles;
+    QComboBox* m_awbService = nullptr;
+    QGroupBox* m_payerBox = nullptr;
+    QButtonGroup* m_payerGroup = nullptr;
+    QComboBox* m_orderService = nullptr;
+    QDateEdit* m_pickupDate = nullptr;
+    QTimeEdit* m_pickupHourStart = nullptr;
+    QTimeEdit* m_pickupHourEnd = nullptr;
+    LimitedTextEdit* m_orderObs = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class DataGrid;
+class Messages;
+class QPushButton;
+class TdmCon;
+
+struct FanLocality
+{
+    QString localitate;
+    QString judet;
+};
+
+// The courier's localities with their counties, to pick one from. The list is read at the first show and kept
+// for the run, with its filter and current row; a list that failed to load is read again at the next show.
+class TfLocalitatiFanCourier : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent = nullptr);
+
+    static const QString dsLocalitateFanSql;
+
+    // The grid's current row; nothing when the list is empty (not loaded) or the filter hides every row.
+    std::optional<FanLocality> currentLocality() const;
+
+    DataGrid* grid() const { return cxGrid1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+
+    TdmCon& m_dmCon;
+    Messages& m_messages;
+    DataGrid* cxGrid1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    bool m_dsLocalitateFanOpen = false;
+};

@@ -1,0 +1,320 @@
+#include "CourierSim.h"
+#include "PickupSeed.h"
+#include "TestDb.h"
+
+#include "app/Messages.h"
+#include "app/TdmColvarin.h"
+#include "courier/TfProcAwbTerti.h"
+#include "db/TdmCon.h"
+#include "pickup/PickupEditors.h"
+#include "pickup/TfAwbFanCourierPreluareTerti.h"
+#include "pickup/TfLocalitatiFanCourier.h"
+#include "widgets/DataGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+class PickupFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsThePreparedDocument();
+    void editorsWriteTheRecord();
+    void pickerCopiesIntoTheSideOfTheButton();
+    void pickerWithoutRowOrCancelChangesNothing();
+    void generateStoresAndCloses();
+    void failedGenerationKeepsTheFormOpen();
+    void stoppedPreparationDisablesTheRecords();
+    void screenshots();
+
+private:
+    template <typename T = QWidget>
+    T* editor(const char* panel, const char* name)
+    {
+        auto* box = m_form->findChild<QGroupBox*>(QLatin1String(panel));
+        T* found = box ? box->findChild<T*>(QLatin1String(name)) : nullptr;
+        if (!found)
+            qWarning("no editor %s in %s", name, panel);
+        return found;
+    }
+    void openForm(const char* tipDoc, const char* nrDoc);
+    // Presses the "..." button `button`; `inPicker` runs once the picker is up and decides how it closes.
+    void pick(const char* panel, const char* button, const std::function<void(TfLocalitatiFanCourier&)>& inPicker);
+    const AwbTertiRecord& record() { return *m_form->formData().dsMemAwbTerti; }
+
+    std::unique_ptr<CourierSim> m_sim;
+    TestDb m_db;
+    RecordingMessages m_messages;
+    std::unique_ptr<TdmCon> m_dmCon;
+    std::unique_ptr<TdmColvarin> m_dmColvarin;
+    std::unique_ptr<TfProcAwbTerti> m_proc;
+    std::unique_ptr<TfLocalitatiFanCourier> m_picker;
+    std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
+};
+
+void PickupFormTest::init()
+{
+    if (!m_sim)
+        m_sim = std::make_unique<CourierSim>();
+    m_sim->reset();
+    m_db.resetAll();
+    TestDb::World world;
+    world.courierBaseUrl = m_sim->baseUrl();
+    m_db.seedWorld(world);
+    seedPickupPartners(m_db.business());
+    addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
+    m_db.business().exec(QStringLiteral(
+        "insert into doc_adr_livrare(data_doc, tip_doc, nr_doc, judet, localitate, strada, nr_strada, cod_postal, "
+        "persoana_contact, persoana_contact_telefon) values ('2025-09-01', 'RepServ', 'R1', 'Brasov', 'Brasov', "
+        "'Str. Republicii', '10', '500030', 'Mihai Stan', '0733000000')"));
+    addPickupDoc(m_db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
+
+    m_dmCon = std::make_unique<TdmCon>(TestCluster::get().settings());
+    m_dmCon->glUser = QStringLiteral("ion");
+    m_dmCon->glDataBase = QStringLiteral("korlin_test");
+    m_dmColvarin = std::make_unique<TdmColvarin>(m_dmCon->conKorlin);
+    m_dmColvarin->loadConfiguration();
+    m_proc = std::make_unique<TfProcAwbTerti>();
+    m_picker = std::make_unique<TfLocalitatiFanCourier>(*m_dmCon, m_messages);
+    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *m_picker);
+    m_messages.clear();
+}
+
+void PickupFormTest::cleanup()
+{
+    m_form.reset();
+    m_picker.reset();
+}
+
+void PickupFormTest::openForm(const char* tipDoc, const char* nrDoc)
+{
+    m_form->paramDataDoc = QDate(2025, 9, 1);
+    m_form->paramTipDoc = QString::fromLatin1(tipDoc);
+    m_form->paramNrDoc = QString::fromLatin1(nrDoc);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void PickupFormTest::pick(const char* panel, const char* button,
+                          const std::function<void(TfLocalitatiFanCourier&)>& inPicker)
+{
+    bool ran = false;
+    QTimer::singleShot(0, m_picker.get(), [&] {
+        QTRY_VERIFY(m_picker->isVisible());
+        inPicker(*m_picker);
+        ran = true;
+        if (m_picker->isVisible())
+            m_picker->reject();
+    });
+    auto* dots = editor<QToolButton>(panel, button);
+    QVERIFY(dots);
+    QTest::mouseClick(dots, Qt::LeftButton);
+    QVERIFY(ran);
+}
+
+void PickupFormTest::showsThePreparedDocument()
+{
+    openForm("RepServ", "R1");
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("fAwbFanCourierPreluareTerti"));
+    QVERIFY(m_form->findChild<QLabel*>(QStringLiteral("LabelDoc"))
+                ->text()
+                .startsWith(QStringLiteral("RepServ nr. R1 din ")));
+    QCOMPARE(m_form->findChild<QGroupBox*>(QStringLiteral("PanelExpeditor"))->title(),
+             QStringLiteral(" Expeditor (tert)"));
+    QCOMPARE(m_form->findChild<QGroupBox*>(QStringLiteral("PanelDestinatar"))->title(), QStringLiteral(" Destinatar"));
+
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "numeExp")->text(), QStringLiteral("ALFA SRL Depozit"));
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "numeExp")->maxLength(), 50);
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "codPostalExp")->maxLength(), 6);
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "localitateExp")->text(), QStringLiteral("Brasov"));
+    QVERIFY(editor<QLineEdit>("PanelExpeditor", "emailExp")->text().isEmpty());
+    QCOMPARE(editor<QLineEdit>("PanelDestinatar", "numeDest")->text(), QStringLiteral("FIRMA TEST SRL"));
+    QCOMPARE(editor<QLineEdit>("PanelDestinatar", "codPostalDest")->text(), QStringLiteral("060001"));
+
+    QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->currentText(), QStringLiteral("Standard"));
+    QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->count(), 3);
+    QCOMPARE(editor<QLineEdit>("PanelExpediere", "greutate")->text(), QStringLiteral("0.1"));
+    QCOMPARE(editor<QLineEdit>("PanelExpediere", "nrColete")->text(), QStringLiteral("1"));
+    QVERIFY(editor<QLineEdit>("PanelExpediere", "nrPlicuri")->text().isEmpty());
+    QVERIFY(editor<QLineEdit>("PanelExpediere", "valoareDeclarata")->text().isEmpty());
+    const QList<QRadioButton*> payers =
+        editor<QGroupBox>("PanelExpediere", "cinePlateste")->findChildren<QRadioButton*>();
+    QCOMPARE(payers.size(), 3);
+    QCOMPARE(payers.at(1)->text(), QStringLiteral("destinatar"));
+    QVERIFY(payers.at(1)->isChecked());
+    QCOMPARE(payers.at(2)->text(), QStringLiteral("FIRMA TEST CONTRACT"));
+
+    QCOMPARE(editor<QComboBox>("PanelComanda", "tipServiciu")->currentText(), QStringLiteral("Standard"));
+    QCOMPARE(editor<QComboBox>("PanelComanda", "tipServiciu")->count(), 5);
+    QCOMPARE(editor<QDateEdit>("PanelComanda", "pickup_date")->date(), QDate::currentDate().addDays(1));
+    QCOMPARE(editor<QTimeEdit>("PanelComanda", "pickupHourStart")->displayFormat(), QStringLiteral("HH:mm"));
+    QCOMPARE(editor<QTimeEdit>("PanelComanda", "pickupHourEnd")->time().hour(),
+             QTime::currentTime().addSecs(7200).hour());
+    QVERIFY(m_messages.entries.empty());
+
+    // A second show for another document keeps the service lists and rebuilds the payer options.
+    m_form->reject();
+    m_db.business().exec(QStringLiteral("delete from fc_tip_serviciu"));
+    m_dmColvarin->glNumeClientContractual = QStringLiteral("ALT CONTRACT");
+    openForm("RepServ", "R3");
+    QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->count(), 3);
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "numeExp")->text(), QStringLiteral("POPESCU ION"));
+    const QList<QRadioButton*> rebuilt =
+        editor<QGroupBox>("PanelExpediere", "cinePlateste")->findChildren<QRadioButton*>();
+    QCOMPARE(rebuilt.size(), 3);
+    QCOMPARE(rebuilt.at(2)->text(), QStringLiteral("ALT CONTRACT"));
+}
+
+void PickupFormTest::editorsWriteTheRecord()
+{
+    openForm("RepServ", "R1");
+    QTest::keyClicks(editor("PanelExpeditor", "emailExp"), QStringLiteral("ana@alfa.ro"));
+    QCOMPARE(record().emailExp, QStringLiteral("ana@alfa.ro"));
+
+    auto* plicuri = editor<OptionalIntEdit>("PanelExpediere", "nrPlicuri");
+    QTest::keyClicks(plicuri, QStringLiteral("0"));
+    QCOMPARE(record().nrPlicuri, std::optional<int>(0));
+    QTest::keyClick(plicuri, Qt::Key_Up);
+    QCOMPARE(record().nrPlicuri, std::optional<int>(1));
+    plicuri->selectAll();
+    QTest::keyClick(plicuri, Qt::Key_Delete);
+    QCOMPARE(record().nrPlicuri, std::optional<int>());
+
+    auto* greutate = editor<QLineEdit>("PanelExpediere", "greutate");
+    greutate->selectAll();
+    QTest::keyClicks(greutate, QStringLiteral("12,5"));
+    QCOMPARE(record().greutate, std::optional<double>(12.5));
+
+    QTest::keyClicks(editor("PanelExpediere", "obs"), QString(300, QLatin1Char('x')));
+    QCOMPARE(record().obs.size(), 255);
+
+    editor<QGroupBox>("PanelExpediere", "cinePlateste")->findChildren<QRadioButton*>().at(0)->click();
+    QCOMPARE(record().cinePlateste, QStringLiteral("expeditor"));
+
+    auto* tip = editor<QComboBox>("PanelExpediere", "tipServiciu");
+    tip->setCurrentText(QStringLiteral("RedCode"));
+    QCOMPARE(record().tipServiciu, QStringLiteral("RedCode"));
+
+    auto* start = editor<QTimeEdit>("PanelComanda", "pickupHourStart");
+    start->setTime(QTime(9, 15));
+    QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.time(), QTime(9, 15));
+    QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.date(), QDate::currentDate().addDays(1));
+    QTest::keyClicks(editor("PanelComanda", "obs"), QStringLiteral("Poarta 2"));
+    QCOMPARE(m_form->formData().dsMemOrder->obs, QStringLiteral("Poarta 2"));
+}
+
+void PickupFormTest::pickerCopiesIntoTheSideOfTheButton()
+{
+    openForm("RepServ", "R1");
+    // Right after the first opening, "OK" takes the first row of the list.
+    pick("PanelExpeditor", "judetExpButton",
+         [](TfLocalitatiFanCourier& picker) { picker.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+    QCOMPARE(record().localitateExp, QStringLiteral("1 Decembrie"));
+    QCOMPARE(record().judetExp, QStringLiteral("Ilfov"));
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "localitateExp")->text(), QStringLiteral("1 Decembrie"));
+
+    pick("PanelDestinatar", "localitateDestButton", [](TfLocalitatiFanCourier& picker) {
+        picker.grid()->setFilterText(QStringLiteral("localitate"), QStringLiteral("otopen"));
+        picker.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    QCOMPARE(record().localitateDest, QStringLiteral("Otopeni"));
+    QCOMPARE(record().judetDest, QStringLiteral("Ilfov"));
+    QCOMPARE(editor<QLineEdit>("PanelDestinatar", "judetDest")->text(), QStringLiteral("Ilfov"));
+    // The other side is untouched.
+    QCOMPARE(record().localitateExp, QStringLiteral("1 Decembrie"));
+
+    // The filter stays for the next use, from either side.
+    pick("PanelExpeditor", "localitateExpButton", [](TfLocalitatiFanCourier& picker) {
+        QCOMPARE(picker.grid()->currentValue(QStringLiteral("localitate")).toString(), QStringLiteral("Otopeni"));
+        picker.accept();
+    });
+    QCOMPARE(record().localitateExp, QStringLiteral("Otopeni"));
+    QCOMPARE(record().judetExp, QStringLiteral("Ilfov"));
+}
+
+void PickupFormTest::pickerWithoutRowOrCancelChangesNothing()
+{
+    openForm("RepServ", "R1");
+    pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) { picker.reject(); });
+    QCOMPARE(record().judetExp, QStringLiteral("Brasov"));
+
+    pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
+        picker.grid()->setFilterText(QStringLiteral("localitate"), QStringLiteral("nu exista asa ceva"));
+        QCOMPARE(picker.grid()->visibleRowCount(), 0);
+        picker.accept();
+    });
+    QCOMPARE(record().judetExp, QStringLiteral("Brasov"));
+    QCOMPARE(record().localitateExp, QStringLiteral("Brasov"));
+    QVERIFY(m_messages.entries.empty());
+}
+
+void PickupFormTest::generateStoresAndCloses()
+{
+    openForm("RepServ", "R3");
+    QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare")), Qt::LeftButton);
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan where nr_doc = 'R3'")),
+             QStringLiteral("1"));
+    QVERIFY(!m_form->formData().dsMemAwbTerti.has_value());
+}
+
+void PickupFormTest::failedGenerationKeepsTheFormOpen()
+{
+    openForm("RepServ", "R1");
+    auto* generate = m_form->findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare"));
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(m_messages.last(), QStringLiteral("Email expeditor incorect."));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(generate->isEnabled());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
+}
+
+void PickupFormTest::stoppedPreparationDisablesTheRecords()
+{
+    m_dmCon->glDataBase = QStringLiteral("arvela");
+    addPickupDoc(m_db.business(), "AvizCI", "A1", "ALFA SRL");
+    openForm("AvizCI", "A1");
+    QCOMPARE(m_messages.last(),
+             QStringLiteral("Pentru tipul de document = AvizCI nu este configurat numele destinatarului."));
+    QCOMPARE(editor<QLineEdit>("PanelExpeditor", "numeExp")->text(), QStringLiteral("ALFA SRL "));
+    QVERIFY(!m_form->findChild<QGroupBox*>(QStringLiteral("PanelComanda"))->isEnabled());
+    m_messages.clear();
+    QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare")), Qt::LeftButton);
+    QVERIFY(m_messages.last().startsWith(QStringLiteral("Formularul nu a fost pregatit complet.")));
+    QVERIFY(m_sim->log().empty());
+}
+
+void PickupFormTest::screenshots()
+{
+    const QByteArray dir = qgetenv("WCOLVARIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("WCOLVARIN_SCREENSHOT_DIR not set");
+    openForm("RepServ", "R1");
+    QTest::keyClicks(editor("PanelExpeditor", "emailExp"), QStringLiteral("transport@alfa.ro"));
+    QVERIFY(m_form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pickup-form.png")));
+    pick("PanelExpeditor", "judetExpButton", [&](TfLocalitatiFanCourier& picker) {
+        picker.grid()->setFilterText(QStringLiteral("localitate"), QStringLiteral("bras"));
+        QVERIFY(picker.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/locality-picker.png")));
+        picker.reject();
+    });
+}
+
+QTEST_MAIN(PickupFormTest)
+#include "PickupFormTest.moc"
