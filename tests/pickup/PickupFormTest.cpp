@@ -37,6 +37,7 @@ private Q_SLOTS:
     void editorsWriteTheRecord();
     void pickerCopiesIntoTheSideOfTheButton();
     void pickerWithoutRowOrCancelChangesNothing();
+    void pickerListFailureIsShownAndRetried();
     void generateStoresAndCloses();
     void failedGenerationKeepsTheFormOpen();
     void stoppedPreparationDisablesTheRecords();
@@ -261,6 +262,28 @@ void PickupFormTest::pickerWithoutRowOrCancelChangesNothing()
     QCOMPARE(record().judetExp, QStringLiteral("Brasov"));
     QCOMPARE(record().localitateExp, QStringLiteral("Brasov"));
     QVERIFY(m_messages.entries.empty());
+}
+
+void PickupFormTest::pickerListFailureIsShownAndRetried()
+{
+    openForm("RepServ", "R1");
+    const QString database = m_dmCon->conKorlinGen.database();
+    m_dmCon->conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
+    pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
+        QCOMPARE(picker.grid()->visibleRowCount(), 0);
+        picker.accept();
+    });
+    QVERIFY(m_messages.last().contains(QStringLiteral("korlin_gen_lipsa")));
+    QCOMPARE(record().judetExp, QStringLiteral("Brasov"));
+
+    m_messages.clear();
+    m_dmCon->conKorlinGen.setDatabase(database);
+    pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
+        QVERIFY(picker.grid()->visibleRowCount() > 10000);
+        picker.accept();
+    });
+    QVERIFY(m_messages.entries.empty());
+    QCOMPARE(record().localitateExp, QStringLiteral("1 Decembrie"));
 }
 
 void PickupFormTest::generateStoresAndCloses()
