@@ -41,7 +41,11 @@ DataGrid::DataGrid(const GridStyleSheet& style, QWidget* parent)
     layout->addWidget(m_view, 1);
     buildNavigator();
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncCurrent(false); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        // While a new result loads, the current index passes through "none"; listeners hear only the outcome.
+        if (!m_loading)
+            syncCurrent(false);
+    });
     connect(m_view->filterHeader(), &FilterHeader::filterEdited, this, [this](int column, const QString& text) {
         m_proxy->setFilterText(column, text);
         ensureCurrentShown();
@@ -188,7 +192,9 @@ int DataGrid::loadResult(const PgResult& result)
 {
     const int column = std::max(0, m_view->currentIndex().column());
     const int columns = m_model->columnCount();
+    m_loading = true;
     m_model->setResult(result);
+    m_loading = false;
     if (m_model->columnCount() != columns)
         columnsChanged();
     if (!m_sizedToContents && m_model->rowCount() > 0) {
@@ -205,7 +211,9 @@ void DataGrid::showCurrent(int row, int column)
     int proxyRow = m_proxy->rowOfSourceRow(row);
     if (proxyRow < 0)
         proxyRow = m_proxy->rowOfDataOrdinal(0);
+    m_loading = true;
     placeCurrentAt(proxyRow, column);
+    m_loading = false;
     syncCurrent(true);
 }
 

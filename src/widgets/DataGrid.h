@@ -101,4 +101,5 @@ private:
     QStringList m_keyFields;
     int m_currentRow = -1;
     bool m_sizedToContents = false;
+    bool m_loading = false;
 };

@@ -49,6 +49,7 @@ public:
     explicit IndicatorHeader(QWidget* parent = nullptr);
 
     void setCurrentRow(int row);
+    int currentRow() const { return m_currentRow; }
     void setColors(const QColor& background, const QColor& border);
     QSize sizeHint() const override;
 
