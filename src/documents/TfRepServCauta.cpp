@@ -42,18 +42,24 @@ QDateEdit* dateEdit(const char* name, QWidget* parent)
 } // namespace
 
 TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
+                               PickupFormLauncher& pickupForm, TfJsonPretty& fJsonPretty, FileOpener& fileOpener,
                                QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_dmCon(dmCon)
     , m_dmColvarin(dmColvarin)
     , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
+    , m_pickupForm(pickupForm)
+    , m_jsonPretty(fJsonPretty)
+    , m_fileOpener(fileOpener)
     , m_lists(dmCon.conKorlin)
+    , m_actions(m_lists, dmCon.conKorlin, dmColvarin, procAwbTerti)
 {
     setObjectName(QStringLiteral("fRepServCauta"));
     setWindowTitle(QStringLiteral("fRepServCauta"));
     buildControls();
     bindLists();
+    connectActions();
     resize(1180, 780);
 }
 

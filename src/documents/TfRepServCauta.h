@@ -1,18 +1,22 @@
 #pragma once
 
 #include "DocumentLists.h"
+#include "ShipmentActions.h"
 #include "widgets/GridColumn.h"
 
 #include <QWidget>
 
 class DataGrid;
+class FileOpener;
 class Messages;
+class PickupFormLauncher;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class TdmColvarin;
 class TdmCon;
+class TfJsonPretty;
 class TfProcAwbTerti;
 
 // The document window: documents of a period with their latest shipment, the positions and the shipments of the
@@ -23,6 +27,7 @@ class TfRepServCauta : public QWidget
 
 public:
     TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
+                   PickupFormLauncher& pickupForm, TfJsonPretty& fJsonPretty, FileOpener& fileOpener,
                    QWidget* parent = nullptr);
 
     static GridColumns documentColumns();
@@ -31,6 +36,7 @@ public:
 
     // The lists behind cxGrid1, cxGrid2 and cxGrid3; their current rows are the grids' current rows.
     DocumentLists& lists() { return m_lists; }
+    const ShipmentActions& shipmentActions() const { return m_actions; }
     DataGrid* documentGrid() const { return cxGrid1; }
     DataGrid* positionGrid() const { return cxGrid2; }
     DataGrid* shipmentGrid() const { return cxGrid3; }
@@ -41,6 +47,13 @@ public:
     // Each time the hidden window becomes visible: the period from one month back to today.
     void FormShow();
     void ButtonCautaClick();
+    void ButtonPreluareStatusClick();
+    void ButtonVizualizeazaStatusAWBClick();
+    void ButtonGenAwbRidicareClick();
+    void ButtonPrintPdfAwbClick();
+    void ButtonVeziJsonAwbClick();
+    void ButtonVeziJsonCmdClick();
+    void BitBtn1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,12 +61,18 @@ protected:
 private:
     void buildControls();
     void bindLists();
+    void connectActions();
+    void showJson(const JsonView& view);
 
     TdmCon& m_dmCon;
     TdmColvarin& m_dmColvarin;
     TfProcAwbTerti& m_procAwbTerti;
     Messages& m_messages;
+    PickupFormLauncher& m_pickupForm;
+    TfJsonPretty& m_jsonPretty;
+    FileOpener& m_fileOpener;
     DocumentLists m_lists;
+    ShipmentActions m_actions;
 
     QLabel* Label1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DocumentLists.h"
+#include "StatusRefresh.h"
+
+#include <QString>
+
+class PgConnection;
+class TdmColvarin;
+class TfProcAwbTerti;
+
+// What the JSON viewer is to show.
+struct JsonView
+{
+    QString pJsonString;
+    QString pLabel;
+};
+
+// The behaviour behind the document window's shipment buttons, on the window's lists: the guards and messages,
+// the courier calls and the writes to awb_terti_fan. Rows of awb_terti_fan are identified by nr_awb.
+class ShipmentActions
+{
+public:
+    ShipmentActions(DocumentLists& lists, PgConnection& conKorlin, const TdmColvarin& dmColvarin,
+                    TfProcAwbTerti& procAwbTerti);
+
+    static const QString noDocumentsMessage;
+    static const QString noShipmentMessage;
+    static const QString alreadyGeneratedMessage;
+    static const QString generatedMessage;
+    static const QString noAwbMessage;
+    static const QString noOrderMessage;
+    static const QString statusesRefreshedMessage;
+
+    // Generation: the lists re-read, a document that already has a shipment refused; returns the document for
+    // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists.
+    DocumentKey prepareGeneration();
+    void generationDone();
+
+    // Downloads the current shipment's label; returns the file's path.
+    QString downloadLabel();
+
+    // The JSON sent for the current shipment's AWB or pickup order. The lists are neither re-read nor consulted
+    // beyond the current shipment.
+    JsonView awbJson() const;
+    JsonView orderJson() const;
+
+    // Deletes the current shipment's pickup order (its id becomes NULL at once), then its AWB and its row. A
+    // failure in between leaves the row without an order, so pressing again deletes only the AWB.
+    void deleteShipment();
+
+    // The bulk status refresh, then the lists re-read. Returns the final message.
+    QString refreshAllStatuses(const StatusRefresh::Progress& progress = {});
+    // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
+    JsonView refreshCurrentStatus();
+
+    // The shipment list accepts writes only while an action writes to it.
+    bool isShipmentListWritable() const { return m_shipmentListWritable; }
+
+private:
+    class WriteScope;
+
+    void requireDocuments() const;
+
+    DocumentLists& m_lists;
+    PgConnection& m_conKorlin;
+    const TdmColvarin& m_dmColvarin;
+    TfProcAwbTerti& m_procAwbTerti;
+    StatusRefresh m_statusRefresh;
+    bool m_shipmentListWritable = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class PgConnection;
+class TdmColvarin;
+class TfProcAwbTerti;
+
+// A completion date as the courier writes it ("yyyy-mm-dd hh:nn:ss"; the seconds, or the whole time, may be
+// missing). Anything else is an AppError naming the text and what it belongs to (`what`, e.g. "AWB 123").
+QDateTime courierDateTime(const QString& text, const QString& what);
+
+// Brings the courier's tracking into awb_terti_fan: the status texts and, for a final event, the completion dates.
+class StatusRefresh
+{
+public:
+    StatusRefresh(PgConnection& conKorlin, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti);
+
+    // dsAwbTertiFanToate: the open shipments of the last 100 days by the server's date.
+    static const QString dsAwbTertiFanToateSql;
+
+    // Called before shipment `current` (0-based) of `total`, and once more with current == total at the end;
+    // returning false stops the pass before that shipment.
+    using Progress = std::function<bool(int current, int total)>;
+
+    struct Outcome
+    {
+        int total = 0; // open shipments found
+        int refreshed = 0; // written in this pass
+        bool cancelled = false;
+    };
+
+    // One pass over the open shipments, each written as soon as its answers arrived. A failure stops the pass;
+    // the shipments written before it stay written.
+    Outcome refreshOpenShipments(const Progress& progress = {});
+
+    // One shipment, whatever its age or completion: the AWB status, and the order status whenever the shipment
+    // has an order. Writes both and returns the courier's answer for the AWB.
+    QString refreshShipment(const QString& nrAwb, const QVariant& idOrder);
+
+private:
+    struct Tracked;
+    Tracked trackAwb(const QString& nrAwb);
+    void trackOrder(const QString& nrAwb, const QString& idOrder, Tracked& tracked);
+    void write(const QString& nrAwb, const Tracked& tracked);
+
+    PgConnection& m_conKorlin;
+    const TdmColvarin& m_dmColvarin;
+    TfProcAwbTerti& m_procAwbTerti;
+};

@@ -1,0 +1,77 @@
+#include "FileOpener.h"
+#include "PickupFormLauncher.h"
+#include "RefreshProgress.h"
+#include "TfJsonPretty.h"
+#include "TfRepServCauta.h"
+#include "app/Messages.h"
+
+#include <QPushButton>
+
+void TfRepServCauta::connectActions()
+{
+    connect(ButtonPreluareStatus, &QPushButton::clicked, this, &TfRepServCauta::ButtonPreluareStatusClick);
+    connect(ButtonVizualizeazaStatusAWB, &QPushButton::clicked, this,
+            &TfRepServCauta::ButtonVizualizeazaStatusAWBClick);
+    connect(ButtonGenAwbRidicare, &QPushButton::clicked, this, &TfRepServCauta::ButtonGenAwbRidicareClick);
+    connect(ButtonPrintPdfAwb, &QPushButton::clicked, this, &TfRepServCauta::ButtonPrintPdfAwbClick);
+    connect(ButtonVeziJsonAwb, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonAwbClick);
+    connect(ButtonVeziJsonCmd, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonCmdClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfRepServCauta::BitBtn1Click);
+}
+
+void TfRepServCauta::ButtonPreluareStatusClick()
+{
+    runGuarded(m_messages, this, [this] {
+        QString message;
+        {
+            // Gone before the final message or the error box.
+            RefreshProgress progress(this);
+            message = m_actions.refreshAllStatuses(
+                [&progress](int current, int total) { return progress.update(current, total); });
+        }
+        m_messages.information(this, message);
+    });
+}
+
+void TfRepServCauta::ButtonVizualizeazaStatusAWBClick()
+{
+    runGuarded(m_messages, this, [this] { showJson(m_actions.refreshCurrentStatus()); });
+}
+
+void TfRepServCauta::ButtonGenAwbRidicareClick()
+{
+    runGuarded(m_messages, this, [this] {
+        const DocumentKey key = m_actions.prepareGeneration();
+        if (!m_pickupForm.execFor(key))
+            return;
+        m_actions.generationDone();
+        m_messages.information(this, ShipmentActions::generatedMessage);
+    });
+}
+
+void TfRepServCauta::ButtonPrintPdfAwbClick()
+{
+    runGuarded(m_messages, this, [this] { m_fileOpener.open(m_actions.downloadLabel()); });
+}
+
+void TfRepServCauta::ButtonVeziJsonAwbClick()
+{
+    runGuarded(m_messages, this, [this] { showJson(m_actions.awbJson()); });
+}
+
+void TfRepServCauta::ButtonVeziJsonCmdClick()
+{
+    runGuarded(m_messages, this, [this] { showJson(m_actions.orderJson()); });
+}
+
+void TfRepServCauta::BitBtn1Click()
+{
+    runGuarded(m_messages, this, [this] { m_actions.deleteShipment(); });
+}
+
+void TfRepServCauta::showJson(const JsonView& view)
+{
+    m_jsonPretty.pJsonString = view.pJsonString;
+    m_jsonPretty.pLabel = view.pLabel;
+    m_jsonPretty.exec();
+}

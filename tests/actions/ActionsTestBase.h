@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ShipmentWorld.h"
+#include "core/AppError.h"
+#include "documents/ShipmentActions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline std::ostream& operator<<(std::ostream& out, const QString& text)
+{
+    return out << '"' << text.toStdString() << '"';
+}
+
+// The message of the AppError that `action` raises; empty when it raises none.
+inline QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// One simulator for the suite; each test starts from an empty database with the document window's lists and
+// actions over it, nothing searched yet.
+class ActionsTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_sim = std::make_unique<CourierSim>(); }
+    static void TearDownTestSuite() { s_sim.reset(); }
+
+protected:
+    void SetUp() override { world.reset(); }
+
+    // Lists the documents of the last year and makes `nrDoc` current.
+    void searchAndSelect(const QString& nrDoc = {})
+    {
+        const QDate today = QDate::currentDate();
+        lists.search(world.dmCon.glUser, world.dmCon.glUserRol, today.addYears(-1), today);
+        for (int row = 0; row < lists.dsRepServ().rowCount(); ++row) {
+            if (lists.dsRepServ().text(row, QStringLiteral("nr_doc")) == nrDoc)
+                lists.setCurrentDocument(row);
+        }
+    }
+
+    static DocumentKey doc(const char* nrDoc, const char* tipDoc = "RepServ", QDate date = QDate::currentDate())
+    {
+        return { date, QString::fromUtf8(tipDoc), QString::fromUtf8(nrDoc) };
+    }
+    DocumentKey addDoc(const char* nrDoc, const char* tipDoc = "RepServ", QDate date = QDate::currentDate())
+    {
+        const DocumentKey key = doc(nrDoc, tipDoc, date);
+        world.addDoc(key.tipDoc, key.nrDoc, key.dataDoc);
+        return key;
+    }
+
+    static void answer(const QString& method, const QString& path, int status, const QByteArray& body)
+    {
+        ScriptedAnswer scripted;
+        scripted.method = method;
+        scripted.path = path;
+        scripted.status = status;
+        scripted.body = body;
+        s_sim->script(scripted);
+    }
+
+    static inline std::unique_ptr<CourierSim> s_sim;
+    ShipmentWorld world { *s_sim };
+    DocumentLists lists { world.dmCon.conKorlin };
+    ShipmentActions actions { lists, world.dmCon.conKorlin, world.dmColvarin, world.courier };
+};

@@ -1,0 +1,129 @@
+#include "ShipmentWorld.h"
+
+#include "courier/FanTypes.h"
+
+ShipmentWorld::ShipmentWorld(CourierSim& courierSim)
+    : sim(courierSim)
+    , dmCon(TestCluster::get().settings())
+    , dmColvarin(dmCon.conKorlin)
+    , courier(courierOptions(labels))
+{ }
+
+CourierOptions ShipmentWorld::courierOptions(const QTemporaryDir& labels)
+{
+    CourierOptions options;
+    options.connectTimeoutMs = 3000;
+    options.readTimeoutMs = 3000;
+    options.labelDirectory = labels.path();
+    return options;
+}
+
+void ShipmentWorld::reset(const QString& role)
+{
+    sim.reset();
+    db.resetAll();
+    TestDb::World world;
+    world.appTitle = QStringLiteral("wcolvarin");
+    world.role = role;
+    world.courierBaseUrl = sim.baseUrl();
+    db.seedWorld(world);
+    dmCon.glUser = world.user;
+    dmCon.glUserRol = role;
+    dmColvarin.loadConfiguration();
+    courier.vTokenFanCourier.clear();
+}
+
+void ShipmentWorld::addDoc(const QString& tipDoc, const QString& nrDoc, const QDate& dataDoc)
+{
+    exec(QStringLiteral("insert into doc(data_doc, tip_doc, nr_doc, partener) values (:d, :t, :n, 'ALFA SRL')"),
+         { { QStringLiteral("d"), dataDoc }, { QStringLiteral("t"), tipDoc }, { QStringLiteral("n"), nrDoc } });
+}
+
+QString ShipmentWorld::bookAwb()
+{
+    TFanAwb awb;
+    awb.clientId = dmColvarin.glClientIdOcazional;
+    TFanShipments& shipment = awb.shipments[0];
+    shipment.info.service = QStringLiteral("Standard");
+    shipment.info.packages.parcel = 1;
+    shipment.info.weight = 1;
+    shipment.recipient.name = QStringLiteral("Service Colvarin");
+    shipment.recipient.phone = QStringLiteral("0744000222");
+    shipment.recipient.address.county = QStringLiteral("Bucuresti");
+    shipment.recipient.address.locality = QStringLiteral("Bucuresti");
+    return courier.procAwbFanCourierInternAWB(dmColvarin.glBaseUrl, dmColvarin.glUserFan, dmColvarin.glPassFan,
+                                              serializeFanAwb(awb));
+}
+
+QString ShipmentWorld::bookOrder()
+{
+    TFanOrder order;
+    order.clientId = dmColvarin.glClientIdOcazional;
+    order.info.packages.parcel = 1;
+    order.info.weight = 1;
+    order.info.orderType = QStringLiteral("Standard");
+    order.info.pickupDate = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
+    return courier.procAwbFanCourierOrder(dmColvarin.glBaseUrl, dmColvarin.glUserFan, dmColvarin.glPassFan,
+                                          serializeFanOrder(order));
+}
+
+void ShipmentWorld::addShipment(const QString& nrAwb, const QVariant& idOrder, const DocumentKey& doc, int daysAgo)
+{
+    exec(
+        QStringLiteral("insert into awb_terti_fan(data_awb, nr_awb, json_awb, emitent_awb, id_order, json_order, "
+                       "data_ins_order, emitent_order, json_api_version, data_doc, tip_doc, nr_doc) "
+                       "values (current_date - :days, :nr_awb, :json_awb, 'ion', :id_order, :json_order, now(), 'ion', "
+                       "'v 2.0', :data_doc, :tip_doc, :nr_doc)"),
+        { { QStringLiteral("days"), daysAgo },
+          { QStringLiteral("nr_awb"), nrAwb },
+          { QStringLiteral("json_awb"), QStringLiteral("{\"awb\":\"%1\",\"shipments\":[1,2]}").arg(nrAwb) },
+          { QStringLiteral("id_order"), idOrder },
+          { QStringLiteral("json_order"), QStringLiteral("{\"order\":\"%1\"}").arg(nrAwb) },
+          { QStringLiteral("data_doc"), doc.dataDoc },
+          { QStringLiteral("tip_doc"), doc.tipDoc },
+          { QStringLiteral("nr_doc"), doc.nrDoc } });
+}
+
+QString ShipmentWorld::bookShipment(const DocumentKey& doc, int daysAgo)
+{
+    const QString nrAwb = bookAwb();
+    addShipment(nrAwb, bookOrder(), doc, daysAgo);
+    return nrAwb;
+}
+
+void ShipmentWorld::exec(const QString& sql, const SqlParams& params)
+{
+    db.business().exec(sql, params);
+}
+
+QString ShipmentWorld::column(const QString& nrAwb, const QString& column)
+{
+    // The column name is one of the test's own literals, never data.
+    const PgResult result =
+        db.business().exec(QStringLiteral("select %1::text from awb_terti_fan where nr_awb = :n").arg(column),
+                           { { QStringLiteral("n"), nrAwb } });
+    if (result.rowCount() == 0)
+        return QStringLiteral("<none>");
+    return result.isNull(0, 0) ? QStringLiteral("<null>") : result.text(0, 0);
+}
+
+std::vector<ReceivedRequest> ShipmentWorld::requests(const QString& path)
+{
+    std::vector<ReceivedRequest> found;
+    for (const ReceivedRequest& request : sim.log()) {
+        if (request.path == path)
+            found.push_back(request);
+    }
+    return found;
+}
+
+QByteArray awbTrackingAnswer(const QString& nrAwb, const QString& id, const QString& name, const QString& date)
+{
+    return QStringLiteral("{\"status\":\"success\",\"data\":[{\"awbNumber\":\"%1\",\"events\":["
+                          "{\"id\":\"C0\",\"name\":\"Expeditie ridicata\",\"location\":\"Iasi\",\"date\":"
+                          "\"2025-09-01 09:00:00\"},"
+                          "{\"id\":\"%2\",\"name\":\"%3\",\"location\":\"Iasi\",\"date\":\"%4\"}]}]}")
+        .arg(nrAwb, id, name, date)
+        .toUtf8();
+}

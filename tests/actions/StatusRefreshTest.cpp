@@ -1,0 +1,337 @@
+#include "ActionsTestBase.h"
+
+#include <QTimeZone>
+#include <QUrl>
+
+namespace {
+
+const QString kAwbTracking = QStringLiteral("/reports/awb/tracking");
+const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
+// The simulator's answer to the first tracking of a new AWB: no events yet.
+const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
+
+// The value each tracking request asked for (the query's last-but-one field).
+QStringList askedFor(const std::vector<ReceivedRequest>& requests)
+{
+    QStringList values;
+    for (const ReceivedRequest& request : requests)
+        values << QUrl::fromPercentEncoding(request.query.split(u'&').value(1).section(u'=', 1).toUtf8());
+    return values;
+}
+
+struct DateCase
+{
+    const char* text;
+    QDateTime expected; // invalid: the text is refused
+};
+
+TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const DateCase cases[] = {
+        { "2025-09-03 14:05:09", QDateTime(QDate(2025, 9, 3), QTime(14, 5, 9), utc) },
+        { "2025-9-3 4:05:09", QDateTime(QDate(2025, 9, 3), QTime(4, 5, 9), utc) },
+        { "2025-09-03 14:05", QDateTime(QDate(2025, 9, 3), QTime(14, 5), utc) },
+        { "2025-09-03", QDateTime(QDate(2025, 9, 3), QTime(0, 0), utc) },
+        // A local daylight-saving gap does not exist for the column, which has no time zone.
+        { "2025-03-30 03:30:00", QDateTime(QDate(2025, 3, 30), QTime(3, 30), utc) },
+        { "03.09.2025 14:05:09", {} },
+        { "2025-13-01 10:00:00", {} },
+        { "2025-09-03 25:00:00", {} },
+        { "2025-09-03T14:05:09", {} },
+        { "azi", {} },
+    };
+    for (const DateCase& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        QDateTime parsed;
+        const QString message = errorOf([&] { parsed = courierDateTime(text, QStringLiteral("AWB 7")); });
+        if (c.expected.isValid()) {
+            EXPECT_EQ(message, QString()) << c.text;
+            EXPECT_EQ(parsed, c.expected) << c.text;
+        } else {
+            EXPECT_EQ(message,
+                      QStringLiteral("Data de finalizare \"") + text
+                          + QStringLiteral("\" primita pentru AWB 7 nu este o data si ora valida "
+                                           "(yyyy-mm-dd hh:mm:ss)"));
+        }
+    }
+}
+
+using BulkRefresh = ActionsTest;
+
+TEST_F(BulkRefresh, NeedsASearchAndPassesOverNothingWhenNoShipmentIsOpen)
+{
+    const DocumentKey key = addDoc("S1");
+    world.addShipment(QStringLiteral("1001"), QStringLiteral("5001"), key, 101);
+    world.addShipment(QStringLiteral("1002"), QStringLiteral("5002"), key, 3);
+    world.exec(QStringLiteral("update awb_terti_fan set data_finalizare_awb = '2025-09-01 10:00' where nr_awb = "
+                              "'1002'"));
+
+    EXPECT_EQ(errorOf([&] { actions.refreshAllStatuses(); }), ShipmentActions::noDocumentsMessage);
+    world.exec(QStringLiteral("delete from doc"));
+    searchAndSelect();
+    EXPECT_EQ(errorOf([&] { actions.refreshAllStatuses(); }), ShipmentActions::noDocumentsMessage);
+    addDoc("S2");
+    searchAndSelect();
+
+    int calls = 0;
+    EXPECT_EQ(actions.refreshAllStatuses([&](int current, int total) {
+        EXPECT_EQ(current, 0);
+        EXPECT_EQ(total, 0);
+        return ++calls > 0;
+    }),
+              QStringLiteral("Statusurile au fost preluate"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(world.sim.log().empty());
+}
+
+TEST_F(BulkRefresh, DeliveredAwbGetsItsCompletionDateAndLeavesLaterPasses)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = world.bookShipment(key);
+    searchAndSelect(QStringLiteral("S1"));
+    answer(QStringLiteral("GET"), kAwbTracking, 200,
+           awbTrackingAnswer(nrAwb, QStringLiteral("S2"), QStringLiteral("Livrat"),
+                             QStringLiteral("2025-09-03 14:05:09")));
+
+    EXPECT_EQ(actions.refreshAllStatuses(), QStringLiteral("Statusurile au fost preluate"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("Livrat"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_awb")), QStringLiteral("2025-09-03 14:05:09"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_order")), QStringLiteral("<null>"));
+    // The lists show what was written.
+    EXPECT_EQ(lists.document(QStringLiteral("status_awb")).toString(), QStringLiteral("Livrat"));
+    EXPECT_EQ(lists.shipment(QStringLiteral("status_awb")).toString(), QStringLiteral("Livrat"));
+
+    const std::size_t asked = world.requests(kAwbTracking).size();
+    EXPECT_EQ(actions.refreshAllStatuses(), QStringLiteral("Statusurile au fost preluate"));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), asked);
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+}
+
+TEST_F(BulkRefresh, FinalOrderIsNotAskedAgainWhileTheAwbStillIs)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = world.bookShipment(key);
+    world.exec(QStringLiteral("update awb_terti_fan set status_order = 'Ridicata', "
+                              "data_finalizare_order = '2025-09-02 11:30:00'"));
+    world.sim.setAwbEvents(nrAwb, 3, QStringLiteral("delivery"));
+    searchAndSelect();
+
+    actions.refreshAllStatuses();
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")),
+              QStringLiteral("Expeditie in tranzit spre depozitul de destinatie"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_awb")), QStringLiteral("<null>"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("Ridicata"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_order")), QStringLiteral("2025-09-02 11:30:00"));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
+    EXPECT_TRUE(world.requests(kOrderTracking).empty());
+}
+
+TEST_F(BulkRefresh, VisitsTheLastHundredDaysByTheServersDate)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString inside = world.bookShipment(key, 100);
+    const QString outside = world.bookShipment(key, 101);
+    searchAndSelect();
+
+    actions.refreshAllStatuses();
+    EXPECT_NE(world.column(inside, QStringLiteral("status_awb")), QStringLiteral("<null>"));
+    EXPECT_EQ(world.column(outside, QStringLiteral("status_awb")), QStringLiteral("<null>"));
+    EXPECT_EQ(askedFor(world.requests(kAwbTracking)), QStringList { inside });
+}
+
+TEST_F(BulkRefresh, ShipmentsOfDocumentsNotListedAreRefreshedAllTheSame)
+{
+    world.reset(QStringLiteral("AWB RepServ"));
+    const DocumentKey listed = addDoc("S1");
+    const DocumentKey invoice = addDoc("F1", "FactCI");
+    const DocumentKey old = addDoc("S0", "RepServ", QDate::currentDate().addYears(-2));
+    const QString a = world.bookShipment(invoice, 5);
+    const QString b = world.bookShipment(old, 4);
+    const QString c = world.bookShipment(listed, 3);
+    searchAndSelect(QStringLiteral("S1"));
+    ASSERT_EQ(lists.dsRepServ().rowCount(), 1);
+
+    actions.refreshAllStatuses();
+    for (const QString& nrAwb : { a, b, c }) {
+        EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), kRegistered) << nrAwb;
+        EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare")) << nrAwb;
+    }
+    EXPECT_EQ(askedFor(world.requests(kAwbTracking)), (QStringList { a, b, c }));
+}
+
+// Before, a shipment whose pickup order had been deleted was asked for the order with an empty id; the courier's
+// refusal stopped every pass at that shipment, so those after it were never refreshed again.
+TEST_F(BulkRefresh, ShipmentWithoutOrderIsAskedOnlyForItsAwb)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString withoutOrder = world.bookAwb();
+    world.addShipment(withoutOrder, QVariant(), key, 5);
+    world.exec(QStringLiteral("update awb_terti_fan set status_order = 'In asteptare'"));
+    const QString after = world.bookShipment(key, 2);
+    searchAndSelect();
+
+    EXPECT_EQ(actions.refreshAllStatuses(), QStringLiteral("Statusurile au fost preluate"));
+    EXPECT_EQ(world.column(withoutOrder, QStringLiteral("status_awb")), kRegistered);
+    EXPECT_EQ(world.column(withoutOrder, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+    EXPECT_EQ(world.column(after, QStringLiteral("status_awb")), kRegistered);
+    EXPECT_EQ(world.column(after, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+    EXPECT_EQ(askedFor(world.requests(kOrderTracking)),
+              QStringList { world.column(after, QStringLiteral("id_order")) });
+}
+
+class FiveOpenShipments : public ActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionsTest::SetUp();
+        const DocumentKey key = addDoc("S1");
+        for (int i = 0; i < 5; ++i)
+            awbs << world.bookShipment(key, 10 - i);
+        searchAndSelect();
+    }
+
+    QStringList statuses()
+    {
+        QStringList found;
+        for (const QString& nrAwb : awbs)
+            found << world.column(nrAwb, QStringLiteral("status_awb"));
+        return found;
+    }
+
+    QStringList awbs;
+};
+
+TEST_F(FiveOpenShipments, FailureAtTheThirdKeepsTheFirstTwoWritten)
+{
+    world.exec(QStringLiteral("update awb_terti_fan set id_order = '99999999' where nr_awb = :n"),
+               { { QStringLiteral("n"), awbs[2] } });
+    const QString none = QStringLiteral("<null>");
+
+    const QString message = errorOf([&] { actions.refreshAllStatuses(); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("(Eroare status Order) - In Content nu se gaseste \"events\". "
+                                                  "Content={")))
+        << message;
+    EXPECT_EQ(statuses(), (QStringList { kRegistered, kRegistered, none, none, none }));
+    EXPECT_EQ(world.column(awbs[2], QStringLiteral("status_order")), none);
+    EXPECT_EQ(askedFor(world.requests(kAwbTracking)), awbs.mid(0, 3));
+}
+
+TEST_F(FiveOpenShipments, CompletionDateThatDoesNotConvertStopsBeforeItsShipmentIsWritten)
+{
+    ScriptedAnswer badDate;
+    badDate.method = QStringLiteral("GET");
+    badDate.path = kAwbTracking;
+    badDate.body =
+        awbTrackingAnswer(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("29/11/2023 10:15"));
+    // Scripted once the first shipment is done, so that only the second one gets it.
+    const QString message = errorOf([&] {
+        actions.refreshAllStatuses([&](int current, int) {
+            if (current == 1)
+                world.sim.script(badDate);
+            return true;
+        });
+    });
+    EXPECT_EQ(message,
+              QStringLiteral("Data de finalizare \"29/11/2023 10:15\" primita pentru AWB ") + awbs[1]
+                  + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
+    const QString none = QStringLiteral("<null>");
+    EXPECT_EQ(statuses(), (QStringList { kRegistered, none, none, none, none }));
+}
+
+TEST_F(FiveOpenShipments, StoppingKeepsWhatWasWrittenAndSaysHowMuch)
+{
+    std::vector<std::pair<int, int>> calls;
+    const QString message = actions.refreshAllStatuses([&](int current, int total) {
+        calls.emplace_back(current, total);
+        return current < 2;
+    });
+    EXPECT_EQ(message,
+              QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru 2 "
+                             "din 5 AWB-uri."));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>> { { 0, 5 }, { 1, 5 }, { 2, 5 } }));
+    const QString none = QStringLiteral("<null>");
+    EXPECT_EQ(statuses(), (QStringList { kRegistered, kRegistered, none, none, none }));
+    // The lists were re-read all the same.
+    const PgResult& shown = lists.dsAwbTertiFan();
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        const int index = awbs.indexOf(shown.text(row, QStringLiteral("nr_awb")));
+        EXPECT_EQ(shown.text(row, QStringLiteral("status_awb")), index < 2 ? kRegistered : QString()) << index;
+    }
+    EXPECT_EQ(shown.rowCount(), 5);
+}
+
+using CurrentStatus = ActionsTest;
+
+TEST_F(CurrentStatus, NeedsADocumentWithAShipment)
+{
+    addDoc("S1");
+    EXPECT_EQ(errorOf([&] { actions.refreshCurrentStatus(); }), ShipmentActions::noDocumentsMessage);
+    searchAndSelect(QStringLiteral("S1"));
+    EXPECT_EQ(errorOf([&] { actions.refreshCurrentStatus(); }), QStringLiteral("Nu aveti inregistrari."));
+    EXPECT_TRUE(world.sim.log().empty());
+}
+
+TEST_F(CurrentStatus, RefreshesAnyShipmentAndAnswersWithTheAwbTracking)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = world.bookShipment(key, 101);
+    world.exec(QStringLiteral("update awb_terti_fan set data_finalizare_awb = '2025-01-01 08:00:00', "
+                              "status_order = 'Ridicata', data_finalizare_order = '2025-01-01 09:00:00'"));
+    world.sim.setAwbEvents(nrAwb, 3, QStringLiteral("delivery"));
+    searchAndSelect(QStringLiteral("S1"));
+
+    const JsonView view = actions.refreshCurrentStatus();
+    EXPECT_EQ(view.pLabel, QStringLiteral("Status AWB ") + nrAwb);
+    EXPECT_TRUE(view.pJsonString.contains(QStringLiteral("\"name\":\"Expeditie in tranzit spre depozitul de "
+                                                         "destinatie\"")))
+        << view.pJsonString;
+    EXPECT_FALSE(view.pJsonString.contains(QStringLiteral("orderId")));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")),
+              QStringLiteral("Expeditie in tranzit spre depozitul de destinatie"));
+    // No completion in the answer: the stored dates stay. The order is asked although it is final.
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_awb")), QStringLiteral("2025-01-01 08:00:00"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_order")), QStringLiteral("2025-01-01 09:00:00"));
+    EXPECT_EQ(lists.document(QStringLiteral("status_order")).toString(), QStringLiteral("In asteptare"));
+    EXPECT_FALSE(actions.isShipmentListWritable());
+
+    answer(QStringLiteral("GET"), kAwbTracking, 200,
+           awbTrackingAnswer(nrAwb, QStringLiteral("S43"), QStringLiteral("Retur"),
+                             QStringLiteral("2025-09-04 16:20:00")));
+    actions.refreshCurrentStatus();
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("Retur"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_awb")), QStringLiteral("2025-09-04 16:20:00"));
+}
+
+TEST_F(CurrentStatus, ShipmentWithoutOrderIsAskedOnlyForItsAwb)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = world.bookAwb();
+    world.addShipment(nrAwb, QVariant(), key);
+    searchAndSelect(QStringLiteral("S1"));
+
+    EXPECT_EQ(actions.refreshCurrentStatus().pLabel, QStringLiteral("Status AWB ") + nrAwb);
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), kRegistered);
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("<null>"));
+    EXPECT_TRUE(world.requests(kOrderTracking).empty());
+}
+
+TEST_F(CurrentStatus, FailedOrderTrackingWritesNothing)
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = world.bookShipment(key);
+    searchAndSelect(QStringLiteral("S1"));
+    const QByteArray refused = R"({"status":"fail","message":"Comanda nu exista"})";
+    answer(QStringLiteral("GET"), kOrderTracking, 200, refused);
+
+    EXPECT_EQ(errorOf([&] { actions.refreshCurrentStatus(); }),
+              QStringLiteral("(Eroare status Order) - Content = ") + QString::fromUtf8(refused));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
+    EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("<null>"));
+    EXPECT_FALSE(actions.isShipmentListWritable());
+}
+
+} // namespace
