@@ -92,7 +92,11 @@ protected:
     int rows() { return db.scalar(QStringLiteral("select count(*) from awb_terti_fan")).toInt(); }
     int advisoryLocks()
     {
-        return db.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")).toInt();
+        // Other test processes take their own locks on their own database copies.
+        return db
+            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and database = "
+                                   "(select oid from pg_database where datname = current_database())"))
+            .toInt();
     }
 
     // Makes the insert of this document's row fail, as a constraint of the ERP would.
