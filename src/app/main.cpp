@@ -1,7 +1,30 @@
+#include "app/AppTitle.h"
+#include "app/ColvarinApplication.h"
+#include "documents/FileOpener.h"
+#include "login/RememberedLogin.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    const QString title = applicationTitleFromPath(QCoreApplication::applicationFilePath());
+    QApplication::setApplicationName(title);
+    QApplication::setApplicationDisplayName(title);
+
+    QtMessages messages(title);
+    DesktopFileOpener fileOpener;
+    ColvarinApplication::Services services;
+    services.settings = DeploymentSettings::load();
+    services.title = title;
+    services.rememberedLoginPath = RememberedLogin::defaultPath();
+    services.messages = &messages;
+    services.fileOpener = &fileOpener;
+    services.courierOptions.caBundle = services.settings.courierCaBundle;
+
+    ColvarinApplication colvarin(std::move(services));
+    // Closing the main menu ends the program, whatever else is open.
+    QObject::connect(&colvarin.menu(), &TfMenuColvarin::closed, &app, &QApplication::quit);
+    colvarin.menu().show();
+    return QApplication::exec();
 }
