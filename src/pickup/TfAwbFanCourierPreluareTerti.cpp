@@ -40,6 +40,15 @@ QGroupBox* panel(const QString& caption, const char* name)
     return box;
 }
 
+QString fieldName(QString AwbTertiRecord::*member)
+{
+    for (const auto& field : awbTertiTextFields()) {
+        if (field.member == member)
+            return QLatin1String(field.name);
+    }
+    return {};
+}
+
 // Editors take the panel's width, whatever the platform style prefers.
 QFormLayout* formIn(QWidget* parent)
 {
@@ -95,12 +104,8 @@ TfAwbFanCourierPreluareTerti::~TfAwbFanCourierPreluareTerti() = default;
 QLineEdit* TfAwbFanCourierPreluareTerti::makeLine(QString A::*member)
 {
     auto* edit = new QLineEdit;
-    for (const auto& field : awbTertiTextFields()) {
-        if (field.member == member) {
-            edit->setObjectName(QLatin1String(field.name));
-            edit->setMaxLength(field.size);
-        }
-    }
+    edit->setObjectName(fieldName(member));
+    edit->setMaxLength(textFieldSize(member));
     connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) {
         if (!m_loading && m_data.dsMemAwbTerti)
             setTextField(*m_data.dsMemAwbTerti, member, text);
@@ -217,10 +222,7 @@ Edit* TfAwbFanCourierPreluareTerti::addNumber(QFormLayout* form, const QString& 
 LimitedTextEdit* TfAwbFanCourierPreluareTerti::addMemo(QFormLayout* form, const QString& caption, QString A::*member)
 {
     auto* edit = new LimitedTextEdit(textFieldSize(member));
-    for (const auto& field : awbTertiTextFields()) {
-        if (field.member == member)
-            edit->setObjectName(QLatin1String(field.name));
-    }
+    edit->setObjectName(fieldName(member));
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, member] {
         if (!m_loading && m_data.dsMemAwbTerti)
