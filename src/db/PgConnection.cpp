@@ -83,6 +83,28 @@ BoundValue bind(const QVariant& value)
     return out;
 }
 
+// The server's own sentence, with its detail when that is short: a "Failing row contains (...)" detail would
+// put a whole JSON document into the operator's message box.
+QString serverMessage(const PGresult* result, const PGconn* conn)
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!primary) {
+        QString message = clientMessage(result ? PQresultErrorMessage(result) : "");
+        return message.isEmpty() ? clientMessage(PQerrorMessage(conn)) : message;
+    }
+    QString message = QString::fromUtf8(primary);
+    const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+    if (!detail.isEmpty() && detail.size() <= 200)
+        message += u' ' + detail;
+    return message;
+}
+
+QString sqlState(const PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? QString::fromLatin1(state) : QString();
+}
+
 } // namespace
 
 PgConnection::PgConnection(QString name)
@@ -221,11 +243,8 @@ PgResult PgConnection::exec(const QString& sql, const SqlParams& params)
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
-    QString message = clientMessage(raw ? PQresultErrorMessage(raw) : PQerrorMessage(m_conn.get()));
-    if (message.isEmpty())
-        message = clientMessage(PQerrorMessage(m_conn.get()));
-    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    DbError error(serverMessage(raw, m_conn.get()), sqlState(raw));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
         disconnect();
-    throw DbError(message, state ? QString::fromLatin1(state) : QString());
+    throw error;
 }

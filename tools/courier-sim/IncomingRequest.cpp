@@ -47,8 +47,11 @@ Incoming toIncoming(const httplib::Request& request)
         std::string rebuilt;
         for (const auto& [name, part] : request.files) {
             incoming.formFields.emplace_back(name, part.content);
-            rebuilt += (rebuilt.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "="
-                + httplib::detail::encode_query_param(part.content);
+            if (!rebuilt.empty())
+                rebuilt += '&';
+            rebuilt += httplib::detail::encode_query_param(name);
+            rebuilt += '=';
+            rebuilt += httplib::detail::encode_query_param(part.content);
         }
         incoming.body = rebuilt;
     }

@@ -13,7 +13,8 @@ std::string normalisedPath(const std::string& path)
     const std::size_t first = path.find_first_not_of('/');
     if (first == std::string::npos)
         return "/";
-    std::string result = "/" + path.substr(first);
+    std::string result(1, '/');
+    result.append(path, first, std::string::npos);
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;
