@@ -50,6 +50,9 @@ DataGrid::DataGrid(const GridStyleSheet& style, QWidget* parent)
         m_proxy->setFilterText(column, text);
         ensureCurrentShown();
     });
+    // Preparing a column's text for filtering takes a moment on big results; do it before the first key arrives.
+    connect(m_view->filterHeader(), &FilterHeader::filterCellFocused, this,
+            [this](int column) { m_model->foldedTexts(column); });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::refreshSpans);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::refreshSpans);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {

@@ -1,5 +1,6 @@
 #include "GridHeaders.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,12 +38,23 @@ void FilterHeader::setFields(const QStringList& fields)
         cell->setStyleSheet(m_cellStyle);
         cell->setVisible(m_visible);
         const int logical = int(i);
+        cell->installEventFilter(this);
         connect(cell, &QLineEdit::textChanged, this,
                 [this, logical](const QString& text) { Q_EMIT filterEdited(logical, text); });
         m_cells.append(cell);
     }
     updateGeometry();
     placeCells();
+}
+
+bool FilterHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const qsizetype index = m_cells.indexOf(static_cast<QLineEdit*>(watched));
+        if (index >= 0)
+            Q_EMIT filterCellFocused(int(index));
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 QLineEdit* FilterHeader::filterCell(int logicalIndex) const

@@ -25,8 +25,11 @@ public:
 
 Q_SIGNALS:
     void filterEdited(int logicalIndex, const QString& text);
+    // The operator is about to type into a cell.
+    void filterCellFocused(int logicalIndex);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void updateGeometries() override;
 

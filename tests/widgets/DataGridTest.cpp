@@ -265,6 +265,9 @@ void DataGridTest::fiftyThousandRowsStayResponsive()
     const qint64 show = timer.restart();
 
     QLineEdit* cell = filterCell(QStringLiteral("nume"));
+    cell->setFocus();
+    QCoreApplication::processEvents();
+    const qint64 focus = timer.restart();
     QTest::keyClick(cell, Qt::Key_N);
     QCoreApplication::processEvents();
     const qint64 first = timer.restart();
@@ -280,9 +283,9 @@ void DataGridTest::fiftyThousandRowsStayResponsive()
     m_grid->setGroupField(QStringLiteral("oras"));
     QCoreApplication::processEvents();
     const qint64 group = timer.restart();
-    qInfo("50000 rows: fetch %lld ms, show %lld ms, first keystroke %lld ms, slowest keystroke %lld ms, "
-          "grouping %lld ms",
-          fetch, show, first, slowest, group);
+    qInfo("50000 rows: fetch %lld ms, show %lld ms, focus on a filter cell %lld ms, first keystroke %lld ms, "
+          "slowest keystroke %lld ms, grouping %lld ms",
+          fetch, show, focus, first, slowest, group);
     QCOMPARE(m_grid->visibleRowCount(), 40000);
     QVERIFY2(slowest < 150, qPrintable(QString::number(slowest)));
     QVERIFY2(show < 1500, qPrintable(QString::number(show)));

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 // The table model and the filtering/grouping model of the grid, checked by Qt's model tester while they change.
@@ -243,7 +244,21 @@ void GridModelTest::keystrokeOnFiftyThousandRowsIsFast()
         m_proxy->setFilterText(1, text);
         slowest = std::max(slowest, timer.elapsed());
     }
-    qInfo("50000 rows: first keystroke %lld ms, slowest later keystroke %lld ms", prepare, slowest);
+    // For comparison: Qt's own filtering proxy with a case-insensitive pattern over the same rows.
+    QSortFilterProxyModel plain;
+    plain.setSourceModel(m_model.get());
+    plain.setFilterKeyColumn(1);
+    plain.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    qint64 plainSlowest = 0;
+    text = QStringLiteral("n");
+    for (QChar c : typed) {
+        text += c;
+        timer.restart();
+        plain.setFilterFixedString(text);
+        plainSlowest = std::max(plainSlowest, timer.elapsed());
+    }
+    qInfo("50000 rows: first keystroke %lld ms, slowest later keystroke %lld ms (QSortFilterProxyModel: %lld ms)",
+          prepare, slowest, plainSlowest);
     QCOMPARE(m_proxy->dataRowCount(), 40000);
     // Generous for a debug build on a busy machine; a per-row regular expression takes several times this.
     QVERIFY2(slowest < 60, qPrintable(QString::number(slowest)));
