@@ -1,0 +1,156 @@
+// Renders every window of the program with the demo data into PNG files for the README. It drives the real
+// windows offscreen against the demo databases and courier simulator that scripts/demo starts.
+#include "app/ColvarinApplication.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget named %s", name);
+    return widget;
+}
+
+void whenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(50, qApp, [step] {
+        for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i)
+            QTest::qWait(10);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            step(modal);
+        else
+            qFatal("no modal window appeared");
+    });
+}
+
+class Shooter
+{
+public:
+    explicit Shooter(QString dir)
+        : m_dir(std::move(dir))
+    {
+    }
+
+    void shoot(QWidget* widget, const char* name)
+    {
+        QTest::qWait(50);
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        if (!widget->grab().save(path))
+            qFatal("cannot write %s", qPrintable(path));
+        std::printf("%s\n", qPrintable(path));
+    }
+
+private:
+    QString m_dir;
+};
+
+bool selectDocument(DataGrid* documents, bool withShipment)
+{
+    for (int row = 0; row < documents->result().rowCount(); ++row) {
+        documents->setCurrentRow(row);
+        if (documents->currentValue(QStringLiteral("nr_awb_terti_fan")).toString().isEmpty() != withShipment)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Screenshots of every wColvarin window with demo data."));
+    parser.addHelpOption();
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("wColvarin.ini of the demo."), QStringLiteral("file"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Demo company."), QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Demo user."), QStringLiteral("name"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Demo password."), QStringLiteral("text"));
+    parser.addOptions({ini, out, company, user, password});
+    parser.process(app);
+    for (const auto& option : {ini, out, company, user, password}) {
+        if (!parser.isSet(option))
+            parser.showHelp(2);
+    }
+
+    QTemporaryDir scratch;
+    RecordingMessages messages;
+    RecordingFileOpener opener;
+    ColvarinApplication::Services services;
+    services.settings = DeploymentSettings::loadFrom(parser.value(ini));
+    services.title = QStringLiteral("wcolvarin");
+    services.rememberedLoginPath = scratch.filePath(QStringLiteral("KorlinDravo.json"));
+    services.messages = &messages;
+    services.fileOpener = &opener;
+    services.courierOptions.labelDirectory = scratch.path();
+    ColvarinApplication colvarin(std::move(services));
+    Shooter shooter(parser.value(out));
+    QDir().mkpath(parser.value(out));
+
+    TfMenuColvarin& menu = colvarin.menu();
+    menu.show();
+    shooter.shoot(&menu, "menu-before-login");
+
+    whenModal([&](QWidget* dialog) {
+        child<QLineEdit>(dialog, "Edit1")->setText(parser.value(company));
+        child<QLineEdit>(dialog, "Edit2")->setText(parser.value(user));
+        child<QLineEdit>(dialog, "Edit3")->setText(parser.value(password));
+        shooter.shoot(dialog, "login");
+        child<QPushButton>(dialog, "Button1")->click();
+    });
+    child<QPushButton>(&menu, "ButtonLogin")->click();
+    if (!messages.entries.empty())
+        qFatal("login failed: %s", qPrintable(messages.last()));
+    shooter.shoot(&menu, "menu");
+
+    TfRepServCauta& documents = colvarin.fRepServCauta;
+    child<QPushButton>(&menu, "ButtonFiseService")->click();
+    documents.resize(1400, 860);
+    child<QPushButton>(&documents, "ButtonCauta")->click();
+    auto* grid = child<DataGrid>(&documents, "cxGrid1");
+    if (selectDocument(grid, true))
+        shooter.shoot(&documents, "documents");
+
+    if (selectDocument(grid, true)) {
+        whenModal([&](QWidget* viewer) {
+            viewer->resize(720, 640);
+            shooter.shoot(viewer, "json-viewer");
+            viewer->close();
+        });
+        child<QPushButton>(&documents, "ButtonVeziJsonAwb")->click();
+    }
+
+    if (selectDocument(grid, false)) {
+        whenModal([&](QWidget* form) {
+            shooter.shoot(form, "pickup-form");
+            whenModal([&](QWidget* picker) {
+                child<QLineEdit>(picker, "filter_localitate")->setText(QStringLiteral("cluj"));
+                shooter.shoot(picker, "locality-picker");
+                static_cast<QDialog*>(picker)->reject();
+            });
+            child<QAbstractButton>(form, "localitateExpButton")->click();
+            static_cast<QDialog*>(form)->reject();
+        });
+        child<QPushButton>(&documents, "ButtonGenAwbRidicare")->click();
+    }
+    for (const auto& entry : messages.entries)
+        std::fprintf(stderr, "message: %s\n", qPrintable(entry.text));
+    return 0;
+}
