@@ -194,7 +194,7 @@ TEST_F(PickupGenerate, InsertFailureDeletesOrderThenAwb)
     refuseInsert();
     const QString message = generateError();
     EXPECT_TRUE(message.startsWith(
-        QStringLiteral("ERROR:  new row for relation \"awb_terti_fan\" violates check constraint \"refuse_r3\"")))
+        QStringLiteral("new row for relation \"awb_terti_fan\" violates check constraint \"refuse_r3\"")))
         << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("Anularea"))) << message.toStdString();
     EXPECT_EQ(calls(sim),
@@ -235,7 +235,7 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
     const QJsonArray orders = sim.state().value(QStringLiteral("orders")).toArray();
     ASSERT_EQ(orders.size(), 1);
     const QString order = orders.last()[QStringLiteral("id")].toString();
-    EXPECT_TRUE(insertCase.startsWith(QStringLiteral("ERROR:  new row for relation"))) << insertCase.toStdString();
+    EXPECT_TRUE(insertCase.startsWith(QStringLiteral("new row for relation"))) << insertCase.toStdString();
     EXPECT_TRUE(insertCase.endsWith(
         QStringLiteral("\nAnularea comenzii ridicare %1 a esuat: (Eroare Delete Order) - StatusCode = 422, content = "
                        "{\"status\":\"fail\",\"message\":\"Order already picked up\"}\n"
