@@ -53,7 +53,7 @@ wc_phase()
     wc_log "$1 ..."
 }
 
-# Several scripts stack their clean-ups on EXIT; each registers one function here.
+# A step that starts something registers the function that undoes it; they run on exit, last first.
 WC_CLEANUPS=()
 
 wc_on_exit()
