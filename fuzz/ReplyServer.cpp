@@ -1,0 +1,99 @@
+#include "ReplyServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+ReplyServer::ReplyServer()
+{
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        std::abort();
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+ReplyServer::~ReplyServer()
+{
+    m_stopping = true;
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+}
+
+void ReplyServer::setReply(int status, const QByteArray& contentType, const QByteArray& body)
+{
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Fuzz\r\n";
+    if (!contentType.isEmpty())
+        reply += "Content-Type: " + contentType + "\r\n";
+    reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    reply += body;
+    const std::lock_guard lock(m_mutex);
+    m_reply = reply;
+}
+
+QByteArray ReplyServer::reply()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_reply;
+}
+
+void ReplyServer::serve()
+{
+    while (!m_stopping) {
+        const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        serveConnection(fd);
+        close(fd);
+    }
+}
+
+// One client at a time is enough: the courier client sends one request and waits for its answer.
+void ReplyServer::serveConnection(int fd)
+{
+    QByteArray pending;
+    char buffer[65536];
+    while (!m_stopping) {
+        const qsizetype headerEnd = pending.indexOf("\r\n\r\n");
+        if (headerEnd >= 0) {
+            qsizetype bodyLength = 0;
+            const QByteArray head = pending.left(headerEnd).toLower();
+            const qsizetype field = head.indexOf("\r\ncontent-length:");
+            if (field >= 0)
+                bodyLength = head.mid(field + 17, head.indexOf('\r', field + 2) - field - 17).trimmed().toLongLong();
+            if (pending.size() >= headerEnd + 4 + bodyLength) {
+                pending.remove(0, headerEnd + 4 + bodyLength);
+                const QByteArray answer = reply();
+                qsizetype sent = 0;
+                while (sent < answer.size()) {
+                    const ssize_t n = send(fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        return;
+                    sent += n;
+                }
+                continue;
+            }
+        }
+        pollfd waiting { fd, POLLIN, 0 };
+        if (poll(&waiting, 1, 200) == 0)
+            continue;
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return;
+        pending.append(buffer, n);
+    }
+}
