@@ -138,6 +138,9 @@ HttpClient::HttpClient(HttpOptions options)
     d->handle.reset(curl_easy_init());
     if (!d->handle)
         throw transportError(QStringLiteral("libcurl nu a putut fi initializat"));
+    // The cookie engine is switched on once, for the handle's life. The handle is never reset: libcurl 7.88 drops
+    // the list that this option builds on every reset without freeing it, a leak per request.
+    curl_easy_setopt(d->handle.get(), CURLOPT_COOKIEFILE, "");
 }
 
 HttpClient::~HttpClient() = default;
@@ -162,7 +165,12 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     appendHeader("Expect:");
 
     CURL* h = d->handle.get();
-    curl_easy_reset(h); // keeps live connections and cookies
+    // Every option is set again below; what only some requests set (a body, a method) is undone first, the body
+    // before the method because setting it makes the request a POST.
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     d->resetTransfer(m_options);
 
     const QByteArray caBundle = QFile::encodeName(m_options.caBundle);
@@ -172,7 +180,6 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
     curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
