@@ -1,0 +1,14 @@
+// The limit of the startup measurement: the least a Qt Widgets program does to show a window.
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("minimal"));
+    window.resize(400, 300);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <string>
+
+class BarePg;
+struct BenchEnv;
+
+// Each prints its ROW/CPU/NOTE lines (Timing.h) and returns the process exit status.
+int runSearch(const BenchEnv& env);
+int runFilter(const BenchEnv& env);
+int runPicker(const BenchEnv& env);
+int runRefresh(const BenchEnv& env);
+int runMemory(const BenchEnv& env, const std::string& self);
+// The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
+int runMemoryLimit(const BenchEnv& env);
+
+struct StartupPaths
+{
+    std::string program;
+    std::string minimal;
+    std::string probe;
+};
+int runStartup(const StartupPaths& paths);
+
+// The day the data was generated for: its three years end there.
+QDate benchAnchor(BarePg& pg);
+// The first day of the period, ending at the anchor, that holds about 50,000 documents of role "AWB".
+QDate fiftyThousandStart(BarePg& pg, const QDate& anchor);
+// Peak and current resident memory of this process, MB.
+double peakRssMb();
+double currentRssMb();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BareHttp.h"
+
+#include <string>
+
+struct BenchEnv;
+
+// The courier simulator's control routes, and the courier calls that give it AWBs and pickup orders to track.
+class SimControl
+{
+public:
+    explicit SimControl(const BenchEnv& env);
+
+    static constexpr const char* user = "clienttest";
+    static constexpr const char* pass = "testing";
+    static constexpr const char* clientId = "7032158";
+
+    void reset();
+    // Client connections that carried courier requests since the last reset.
+    int connections();
+    std::string login();
+    // Returns the new AWB number / order id.
+    std::string createAwb(const std::string& token, int n);
+    std::string createOrder(const std::string& token, const std::string& awbNumber, int n);
+    // The next tracking query shows exactly this many events.
+    void setAwbEvents(const std::string& awbNumber, int events);
+    void setOrderEvents(const std::string& orderId, int events);
+
+private:
+    BareHttp::Reply control(const char* method, const std::string& route, const std::string& body = {});
+
+    std::string m_url;
+    BareHttp m_http;
+};
+
+// The value at data[0].events' last element, or the row's message: what a status reader extracts.
+struct TrackedEvent
+{
+    std::string name;
+    std::string id;
+    std::string date;
+};
+// Throws std::runtime_error when the answer has neither.
+TrackedEvent lastTrackingEvent(const std::string& body);
