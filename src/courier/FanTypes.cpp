@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -179,7 +180,12 @@ QString formatJsonNumber(double value)
         return QStringLiteral("0");
     // std::to_chars ignores the locale, unlike printf, whose decimal point follows LC_NUMERIC.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    // Next to the largest double, 15 digits round up past it to a number no parser can hold; the shortest exact
+    // form is used there instead.
+    double rounded = 0;
+    if (std::from_chars(buffer, result.ptr, rounded).ec == std::errc::result_out_of_range)
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
     QString out = QString::fromLatin1(buffer, result.ptr - buffer);
     const qsizetype e = out.indexOf(u'e');
     if (e >= 0) {
