@@ -1,5 +1,7 @@
 #include "PickupRecords.h"
 
+#include <algorithm>
+
 namespace {
 
 using A = AwbTertiRecord;
@@ -95,14 +97,24 @@ int textFieldSize(QString OrderRecord::*member)
     return sizeOf(orderTextFields(), member);
 }
 
+// A cut between the two halves of a character outside the BMP (an emoji) would keep half a character, which
+// reaches the courier as a replacement sign; the whole character is dropped instead.
+static QString cutToSize(const QString& value, int size)
+{
+    qsizetype length = std::min<qsizetype>(value.size(), size);
+    if (length > 0 && length < value.size() && value.at(length - 1).isHighSurrogate())
+        --length;
+    return value.left(length);
+}
+
 void setTextField(AwbTertiRecord& record, QString AwbTertiRecord::*member, const QString& value)
 {
     Q_ASSERT(textFieldSize(member) > 0);
-    record.*member = value.left(textFieldSize(member));
+    record.*member = cutToSize(value, textFieldSize(member));
 }
 
 void setTextField(OrderRecord& record, QString OrderRecord::*member, const QString& value)
 {
     Q_ASSERT(textFieldSize(member) > 0);
-    record.*member = value.left(textFieldSize(member));
+    record.*member = cutToSize(value, textFieldSize(member));
 }
