@@ -227,9 +227,17 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
         if (d->readTimedOut)
             throw transportError(
                 QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(m_options.readTimeoutMs));
-        const QString detail = d->errorBuffer[0] != '\0' ? QString::fromUtf8(d->errorBuffer)
-                                                         : QString::fromUtf8(curl_easy_strerror(result));
-        throw transportError(detail.trimmed());
+        QString detail = d->errorBuffer[0] != '\0' ? QString::fromUtf8(d->errorBuffer)
+                                                   : QString::fromUtf8(curl_easy_strerror(result));
+        detail = detail.trimmed();
+        // libcurl names the TLS problem; the operator also needs to know where trust in the courier is set.
+        if (result == CURLE_PEER_FAILED_VERIFICATION)
+            detail += QStringLiteral(" - certificatul serverului nu a putut fi verificat; o autoritate de certificare "
+                                     "proprie se numeste in wColvarin.ini, sectiunea [courier], cheia ca_bundle");
+        else if (result == CURLE_SSL_CACERT_BADFILE)
+            detail += QStringLiteral(" - fisierul de autoritati numit in wColvarin.ini ([courier] ca_bundle) nu "
+                                     "poate fi citit");
+        throw transportError(detail);
     }
 
     long status = 0;
