@@ -4,6 +4,22 @@
 
 #include <QMessageBox>
 
+namespace {
+
+// A message can carry a whole courier answer, megabytes of it; laying that out would freeze the window for
+// minutes. The operator is shown its beginning and told how much was left out.
+constexpr qsizetype kShownCharacters = 4000;
+
+QString shown(const QString& text)
+{
+    if (text.size() <= kShownCharacters)
+        return text;
+    return text.left(kShownCharacters)
+        + QStringLiteral("\n... (mesaj scurtat: %1 caractere in total)").arg(text.size());
+}
+
+} // namespace
+
 QtMessages::QtMessages(QString title)
     : m_title(std::move(title))
 {
@@ -11,22 +27,22 @@ QtMessages::QtMessages(QString title)
 
 void QtMessages::error(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, m_title, errorDisplayText(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, m_title, shown(errorDisplayText(message)), QMessageBox::Ok, parent);
     box.exec();
 }
 
 void QtMessages::information(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Information, m_title, message, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, m_title, shown(message), QMessageBox::Ok, parent);
     box.exec();
 }
 
 void RecordingMessages::error(QWidget*, const QString& message)
 {
-    entries.push_back({true, errorDisplayText(message)});
+    entries.push_back({true, shown(errorDisplayText(message))});
 }
 
 void RecordingMessages::information(QWidget*, const QString& message)
 {
-    entries.push_back({false, message});
+    entries.push_back({false, shown(message)});
 }
