@@ -3,6 +3,7 @@
 #include "RestRequest.h"
 
 #include <QString>
+#include <memory>
 
 class JsonRead;
 
@@ -55,6 +56,11 @@ private:
     void executeExpecting(int expectedStatus, const QString& operationWord);
     // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.
     void requireObject(const JsonRead& json, const QString& operationWord) const;
+    // A tracking report for one id, read only when it is a JSON object whose "status" is "success".
+    std::unique_ptr<const JsonRead> trackingReport(const QString& pBaseUrl, const QString& pUserName,
+                                                   const QString& pUserPass, const QString& resource,
+                                                   const QString& idField, const QString& pClientId,
+                                                   const QString& id, const QString& word);
 
     CourierOptions m_options;
 };

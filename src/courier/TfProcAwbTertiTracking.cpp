@@ -107,6 +107,24 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const Q
     return path;
 }
 
+std::unique_ptr<const JsonRead> TfProcAwbTerti::trackingReport(const QString& pBaseUrl, const QString& pUserName,
+                                                               const QString& pUserPass, const QString& resource,
+                                                               const QString& idField, const QString& pClientId,
+                                                               const QString& id, const QString& word)
+{
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, resource);
+    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    RESTRequest1.addField(idField, id);
+    RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
+    executeExpecting(200, word);
+
+    auto json = std::make_unique<const JsonRead>(RESTResponse1.content);
+    requireObject(*json, word);
+    if (json->text(QStringLiteral("status")) != QStringLiteral("success"))
+        throw AppError(QStringLiteral("(Eroare ") + word + QStringLiteral(") - Content = ") + RESTResponse1.content);
+    return json;
+}
+
 void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const QString& pUserName,
                                                 const QString& pUserPass, const QString& pClientId,
                                                 const QString& pNrAwb, QString& statusAWB, QString& dataFinalizareAWB,
@@ -117,17 +135,10 @@ void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const Q
     raspunsFanAWB.clear();
 
     const QString word = QStringLiteral("status AWB");
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, QStringLiteral("reports/awb/tracking"));
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
-    RESTRequest1.addField(QStringLiteral("awb[]"), pNrAwb);
-    RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
-    executeExpecting(200, word);
-
+    const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/awb/tracking"),
+                                       QStringLiteral("awb[]"), pClientId, pNrAwb, word);
+    const JsonRead& json = *report;
     const QString& content = RESTResponse1.content;
-    const JsonRead json(content);
-    requireObject(json, word);
-    if (json.text(QStringLiteral("status")) != QStringLiteral("success"))
-        throw AppError(QStringLiteral("(Eroare status AWB) - Content = ") + content);
 
     const rapidjson::Value* events = json.find(QStringLiteral("data[0].events"));
     if (events && events->IsArray()) {
@@ -154,17 +165,10 @@ void TfProcAwbTerti::procAwbFanCourierOrderStatus(const QString& pBaseUrl, const
     raspunsFanOrder.clear();
 
     const QString word = QStringLiteral("status Order");
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, QStringLiteral("reports/orders/tracking"));
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
-    RESTRequest1.addField(QStringLiteral("orderId[]"), pNrOrder);
-    RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
-    executeExpecting(200, word);
-
+    const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/orders/tracking"),
+                                       QStringLiteral("orderId[]"), pClientId, pNrOrder, word);
+    const JsonRead& json = *report;
     const QString& content = RESTResponse1.content;
-    const JsonRead json(content);
-    requireObject(json, word);
-    if (json.text(QStringLiteral("status")) != QStringLiteral("success"))
-        throw AppError(QStringLiteral("(Eroare status Order) - Content = ") + content);
 
     const rapidjson::Value* events = json.find(QStringLiteral("data[0].events"));
     if (!events)
