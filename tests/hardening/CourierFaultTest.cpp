@@ -3,8 +3,12 @@
 // that neither a row of awb_terti_fan nor the message names.
 #include "HardeningWorld.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -288,6 +292,44 @@ TEST_F(CourierFaults, LabelIsWrittenOnlyWhenItArrived)
             EXPECT_EQ(path, QString());
             EXPECT_FALSE(QFileInfo::exists(target));
         }
+    }
+}
+
+TEST_F(CourierFaults, UnwritableLabelDirectoryReturnsNoPath)
+{
+    world->bookShipment(addDoc(QStringLiteral("D1")));
+    searchAndSelect(QStringLiteral("D1"));
+    QTemporaryDir scratch;
+    QFile plainFile(scratch.filePath(QStringLiteral("not-a-directory")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    const QString readOnly = scratch.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Case
+    {
+        const char* name;
+        QString directory;
+    };
+    std::vector<Case> cases = {
+        { "a file where the directory should be", plainFile.fileName() },
+        { "a read-only file system", QStringLiteral("/proc/wcolvarin-labels") },
+    };
+    if (geteuid() != 0) // permissions do not stop root
+        cases.push_back({ "a directory without write permission", readOnly });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CourierOptions options;
+        options.labelDirectory = c.directory;
+        TfProcAwbTerti courier(options);
+        ShipmentActions labelActions(*lists, world->dmCon.conKorlin, world->dmColvarin, courier);
+        QString path;
+        const QString message = errorOf([&] { path = labelActions.downloadLabel(); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Nu s-a putut scrie fisierul ") + courier.labelFilePath() + u':'))
+            << message.toStdString();
+        EXPECT_EQ(path, QString());
+        EXPECT_FALSE(QFileInfo(courier.labelFilePath()).isFile());
+        m_messages << message;
     }
 }
 
