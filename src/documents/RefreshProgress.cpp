@@ -23,10 +23,16 @@ bool RefreshProgress::update(int current, int total)
         return false;
     if (!m_dialog->isVisible())
         m_dialog->show();
-    m_dialog->setLabelText(current < total ? QStringLiteral("AWB %1 din %2").arg(current + 1).arg(total)
-                                           : QStringLiteral("Gata: %1 AWB-uri").arg(total));
-    m_dialog->setRange(0, total);
-    m_dialog->setValue(current);
+    // Redrawing the dialog costs more than a shipment's own requests: it is redrawn when the percentage moves, so a
+    // long pass is drawn about a hundred times and a short one at every shipment.
+    const int percent = total > 0 ? int(qint64(current) * 100 / total) : 100;
+    if (percent != m_shownPercent || current >= total) {
+        m_shownPercent = percent;
+        m_dialog->setLabelText(current < total ? QStringLiteral("AWB %1 din %2").arg(current + 1).arg(total)
+                                               : QStringLiteral("Gata: %1 AWB-uri").arg(total));
+        m_dialog->setRange(0, total);
+        m_dialog->setValue(current);
+    }
     // The only moment the operator's click on the stop button can arrive: between two shipments.
     QCoreApplication::processEvents();
     return !m_dialog->wasCanceled();

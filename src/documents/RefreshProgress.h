@@ -20,4 +20,5 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
+    int m_shownPercent = -1;
 };
