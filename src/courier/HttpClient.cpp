@@ -32,9 +32,9 @@ void ensureCurlInitialised()
         throw AppError(QStringLiteral("REST request failed: ") + QString::fromUtf8(curl_easy_strerror(result)));
 }
 
-AppError transportError(const QString& detail)
+TransportError transportError(const QString& detail, bool requestSent = false)
 {
-    return AppError(QStringLiteral("REST request failed: ") + detail);
+    return TransportError(QStringLiteral("REST request failed: ") + detail, requestSent);
 }
 
 } // namespace
@@ -222,11 +222,12 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
 
     if (result != CURLE_OK) {
         if (d->bodyTooLarge)
-            throw transportError(
-                QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(m_options.maxBodyBytes));
+            throw transportError(QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(m_options.maxBodyBytes),
+                                 true);
         if (d->readTimedOut)
             throw transportError(
-                QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(m_options.readTimeoutMs));
+                QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(m_options.readTimeoutMs),
+                true);
         QString detail = d->errorBuffer[0] != '\0' ? QString::fromUtf8(d->errorBuffer)
                                                    : QString::fromUtf8(curl_easy_strerror(result));
         detail = detail.trimmed();
@@ -237,7 +238,8 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
         else if (result == CURLE_SSL_CACERT_BADFILE)
             detail += QStringLiteral(" - fisierul de autoritati numit in wColvarin.ini ([courier] ca_bundle) nu "
                                      "poate fi citit");
-        throw transportError(detail);
+        // Once connected, the request was on its way: the server may have carried it out.
+        throw transportError(detail, d->connected);
     }
 
     long status = 0;

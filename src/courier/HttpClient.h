@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,8 +35,23 @@ struct HttpReply
     QByteArray body;
 };
 
+// A request that got no usable answer. When it had been sent, the server may have carried it out all the same.
+class TransportError : public AppError
+{
+public:
+    TransportError(const QString& message, bool requestSent)
+        : AppError(message)
+        , m_requestSent(requestSent)
+    { }
+
+    bool requestSent() const noexcept { return m_requestSent; }
+
+private:
+    bool m_requestSent;
+};
+
 // Blocking HTTP on one libcurl handle kept for the object's life, so connections and cookies are reused.
-// Transport failures raise AppError("REST request failed: ..."); every HTTP status is returned as is.
+// Transport failures raise TransportError("REST request failed: ..."); every HTTP status is returned as is.
 class HttpClient
 {
 public:
