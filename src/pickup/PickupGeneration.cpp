@@ -4,6 +4,7 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/HttpClient.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/TdmCon.h"
 
@@ -220,7 +221,18 @@ GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const Pick
     if (existing.rowCount() > 0 && existing.toBool(0, 0).value_or(false))
         throw AppError(QStringLiteral("Fisa de service are deja AWB si comanda ridicare generata"));
 
-    shipment.nrAwb = m_proc.procAwbFanCourierInternAWB(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonAwb);
+    try {
+        shipment.nrAwb =
+            m_proc.procAwbFanCourierInternAWB(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonAwb);
+    } catch (const TransportError& e) {
+        if (!e.requestSent())
+            throw;
+        // Its number never arrived, so the operator is told what to look for at the courier.
+        throw AppError(e.message() + QLatin1Char('\n')
+                       + QStringLiteral("Raspunsul FanCourier nu a ajuns: un AWB pentru %1 %2 din %3 poate sa fi fost "
+                                        "creat totusi. Verificati in contul FanCourier inainte de a genera din nou.")
+                             .arg(key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
     try {
         shipment.jsonOrder =
             serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, cfg.glClientIdOcazional));
@@ -228,7 +240,8 @@ GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const Pick
             m_proc.procAwbFanCourierOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonOrder);
         insertShipment(key, shipment);
     } catch (const std::exception& e) {
-        undo(messageOf(e), shipment.nrAwb, shipment.idOrder);
+        const auto* lost = dynamic_cast<const TransportError*>(&e);
+        undo(messageOf(e), shipment.nrAwb, shipment.idOrder, shipment.idOrder.isEmpty() && lost && lost->requestSent());
     }
     return shipment;
 }
@@ -251,10 +264,15 @@ void PickupGeneration::insertShipment(const PickupDocKey& key, const GeneratedSh
                              { QStringLiteral("pNrDoc"), key.nrDoc } });
 }
 
-void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder)
+void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist)
 {
     const TdmColvarin& cfg = m_dmColvarin;
     QStringList lines { cause };
+    if (orderMayExist) {
+        lines << QStringLiteral("Raspunsul FanCourier la comanda de ridicare nu a ajuns: o comanda pentru AWB %1 poate "
+                                "sa fi fost creata totusi. Verificati in contul FanCourier si stergeti-o manual.")
+                     .arg(nrAwb);
+    }
     QStringList leftAtCourier;
     // The order first: a live pickup order for a deleted AWB would still send a courier.
     if (!idOrder.isEmpty()) {

@@ -41,7 +41,8 @@ public:
     GeneratedShipment generate(const PickupDocKey& key, const PickupFormData& data);
 
 private:
-    [[noreturn]] void undo(const QString& cause, const QString& nrAwb, const QString& idOrder);
+    // `orderMayExist`: the order request was sent but its answer lost, so the courier may hold an order unknown here.
+    [[noreturn]] void undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist);
     void insertShipment(const PickupDocKey& key, const GeneratedShipment& shipment);
 
     TdmCon& m_dmCon;
