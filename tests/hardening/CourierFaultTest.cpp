@@ -32,6 +32,12 @@ bool arrivesWhole(Fault fault)
     return fault == Fault::ByteByByte || fault == Fault::ChunkedByteByByte;
 }
 
+// The request went out and no answer came back: the courier may have carried it out.
+bool answerLost(Fault fault)
+{
+    return fault == Fault::Drop || fault == Fault::ReadTimeout;
+}
+
 QByteArray tenMegabytes()
 {
     static const QByteArray body = "{\"data\":\"" + QByteArray(10 * 1024 * 1024, 'x');
@@ -138,6 +144,9 @@ TEST_F(CourierFaults, AwbCreation)
             EXPECT_EQ(world->column(awb, QStringLiteral("nr_doc")), QStringLiteral("R3"));
         } else {
             expectFailure(c, message, QStringLiteral("(Eroare AWB Intern) Content ="));
+            EXPECT_EQ(message.contains(QStringLiteral("un AWB pentru RepServ R3 din 01.09.2025 poate sa fi fost")),
+                      answerLost(c.fault))
+                << head(message);
             EXPECT_EQ(rows(), 0);
         }
         expectNothingOrphaned(c, message);
@@ -161,6 +170,7 @@ TEST_F(CourierFaults, OrderCreationUndoesTheAwb)
             expectFailure(c, message, QStringLiteral("(Eroare Order) Eroare la parsare Json, nu s-a gasit id."));
             EXPECT_EQ(rows(), 0);
             EXPECT_FALSE(message.contains(QStringLiteral("Au ramas"))) << head(message);
+            EXPECT_EQ(message.contains(QStringLiteral("o comanda pentru AWB")), answerLost(c.fault)) << head(message);
         }
         expectNothingOrphaned(c, message);
     }
