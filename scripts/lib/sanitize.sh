@@ -19,7 +19,7 @@ wc_sanitize_pass()
     start=$SECONDS
     # Every report stops the process that made it; leaks count, except the few that the libraries under us keep
     # on purpose until the process ends (listed, with reasons, in the suppressions file).
-    ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=0 \
+    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
         LSAN_OPTIONS="suppressions=$WC_SANITIZE_SUPPRESSIONS:print_suppressions=0" \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         ctest --test-dir "$build_dir" --output-on-failure -j2 "$@" || status=$?

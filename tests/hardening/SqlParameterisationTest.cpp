@@ -101,8 +101,9 @@ QString expressionAt(const QString& code, qsizetype i)
 // Nothing but string literals, bare or in QStringLiteral / QLatin1String / u"..."_s, one after another.
 bool isLiteralOnly(const QString& expression)
 {
-    static const QRegularExpression literal(QStringLiteral(
-        R"(^(\s*((QStringLiteral|QLatin1String|QString::fromUtf8)\s*\(\s*("([^"\\]|\\.)*"\s*)+\)|u?"([^"\\]|\\.)*"(_s)?))+\s*$)"));
+    static const QRegularExpression literal(
+        QStringLiteral(R"(^(\s*((QStringLiteral|QLatin1String|QString::fromUtf8)\s*\(\s*("([^"\\]|\\.)*"\s*)+\))"
+                       R"(|u?"([^"\\]|\\.)*"(_s)?))+\s*$)"));
     return !expression.isEmpty() && literal.match(expression).hasMatch();
 }
 
