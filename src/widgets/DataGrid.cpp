@@ -31,7 +31,9 @@ DataGrid::DataGrid(const GridStyleSheet& style, QWidget* parent)
     m_proxy->setResultModel(m_model);
     m_view->setObjectName(QStringLiteral("gridView"));
     m_view->setModel(m_proxy);
-    m_view->horizontalHeader()->setResizeContentsPrecision(200);
+    // Sizing a column lays out the text of every sampled cell (about 30,000 instructions each); two screens of rows
+    // are enough to size it, and 200 rows made the first showing of a list cost more than reading it.
+    m_view->horizontalHeader()->setResizeContentsPrecision(50);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
