@@ -23,6 +23,7 @@ BenchEnv BenchEnv::fromEnvironment()
     env.pgPassword = variable("WCOLVARIN_BENCH_PGPASSWORD");
     env.businessDb = variable("WCOLVARIN_BENCH_DB_BUSINESS");
     env.referenceDb = variable("WCOLVARIN_BENCH_DB_REFERENCE");
+    env.emptyReferenceDb = variable("WCOLVARIN_BENCH_DB_REFERENCE_EMPTY");
     env.simUrl = variable("WCOLVARIN_BENCH_SIM_URL");
     env.simCa = variable("WCOLVARIN_BENCH_SIM_CA");
     return env;

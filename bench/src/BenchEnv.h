@@ -10,6 +10,7 @@ struct BenchEnv
     std::string pgPassword;
     std::string businessDb;
     std::string referenceDb;
+    std::string emptyReferenceDb; // the same schema, no localities
     std::string simUrl; // "https://127.0.0.1:PORT"
     std::string simCa; // the simulator's certificate authority
 

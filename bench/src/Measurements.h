@@ -19,7 +19,10 @@ struct StartupPaths
 {
     std::string program;
     std::string minimal;
+    std::string minimalLibraries;
     std::string probe;
+    int libraryCount = 0; // shared libraries the program loads
+    int minimalLibraryCount = 0;
 };
 int runStartup(const StartupPaths& paths);
 

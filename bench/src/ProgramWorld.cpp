@@ -5,9 +5,7 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-DeploymentSettings settingsFor(const BenchEnv& env)
+DeploymentSettings benchSettings(const BenchEnv& env)
 {
     DeploymentSettings settings;
     settings.directoryHost = QString::fromStdString(env.pgHost);
@@ -21,6 +19,8 @@ DeploymentSettings settingsFor(const BenchEnv& env)
     return settings;
 }
 
+namespace {
+
 CourierOptions courierOptionsFor(const BenchEnv& env)
 {
     CourierOptions options;
@@ -31,7 +31,7 @@ CourierOptions courierOptionsFor(const BenchEnv& env)
 } // namespace
 
 ProgramWorld::ProgramWorld(const BenchEnv& env)
-    : dmCon(settingsFor(env))
+    : dmCon(benchSettings(env))
     , dmColvarin(dmCon.conKorlin)
     , procAwbTerti(courierOptionsFor(env))
     , fRepServCauta(dmCon, dmColvarin, procAwbTerti, messages, pickupForm, fJsonPretty, fileOpener)

@@ -37,5 +37,8 @@ public:
     TfRepServCauta fRepServCauta;
 };
 
+// The deployment settings of the benchmark's cluster.
+DeploymentSettings benchSettings(const BenchEnv& env);
+
 // Lets the window system and the views catch up: layouts, repaints of what changed.
 void settle();

@@ -4,12 +4,14 @@
 #include "Measurements.h"
 #include "ProgramWorld.h"
 #include "SimControl.h"
+#include "Statements.h"
 #include "Timing.h"
 
 #include "documents/ShipmentActions.h"
 #include "documents/StatusRefresh.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -39,12 +41,14 @@ bool isOneOf(const std::string& id, std::initializer_list<const char*> ids)
     return std::any_of(ids.begin(), ids.end(), [&](const char* candidate) { return id == candidate; });
 }
 
-// The bare-library pass: the same statement, the same 2,000 requests on one libcurl handle, the same updates.
+// The bare-library pass: the same statement, the same 2,000 requests on one libcurl handle, the same updates and
+// the same re-read of the document window's lists.
 class LimitRefresh
 {
 public:
-    LimitRefresh(const BenchEnv& env)
+    LimitRefresh(const BenchEnv& env, const QDate& listed)
         : m_env(env)
+        , m_listed(listed)
         , m_pg(env.conninfo(env.businessDb))
         , m_http(env.simCa)
     { }
@@ -100,11 +104,14 @@ public:
             sql += " where nr_awb = $" + std::to_string(params.size()) + " ;";
             m_pg.exec(sql, params);
         }
+        // The program re-reads the document window's lists at the end; so does the limit.
+        readDocumentLists(m_pg, m_listed, m_listed);
         return PQntuples(rows);
     }
 
 private:
     const BenchEnv& m_env;
+    const QDate m_listed;
     BarePg m_pg;
     BareHttp m_http;
     std::string m_token;
@@ -186,7 +193,7 @@ int runRefresh(const BenchEnv& env)
             throw std::runtime_error("the program refreshed " + std::to_string(done) + " shipments");
         return sample;
     };
-    LimitRefresh limit(env);
+    LimitRefresh limit(env, anchor);
     auto limitPass = [&] {
         prepare();
         const int before = sim.connections();
@@ -196,7 +203,29 @@ int runRefresh(const BenchEnv& env)
             throw std::runtime_error("the limit refreshed " + std::to_string(done) + " shipments");
         return sample;
     };
-    const Paired paired = alternate(1, 7, programPass, limitPass);
+    // The refresh alone (StatusRefresh, as the handler calls it, without its progress window and the lists'
+    // re-read): where the handler's time goes.
+    StatusRefresh statusRefresh(world.dmCon.conKorlin, world.dmColvarin, world.procAwbTerti);
+    Series core;
+    auto corePass = [&] {
+        prepare();
+        const Sample sample = measure([&] { statusRefresh.refreshOpenShipments(); });
+        if (const int done = refreshed(); done != shipments)
+            throw std::runtime_error("the refresh alone refreshed " + std::to_string(done) + " shipments");
+        return sample;
+    };
+    programPass();
+    limitPass();
+    Paired paired;
+    const std::function<void()> passes[] = { [&] { paired.limit.add(limitPass()); },
+                                             [&] { paired.program.add(programPass()); },
+                                             [&] {
+                                                 core.add(corePass());
+                                             } };
+    for (int round = 0; round < rounds(7); ++round) {
+        for (int i = 0; i < 3; ++i)
+            passes[(round + i) % 3]();
+    }
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
     report::row("4a",
                 "Bulk status refresh of " + std::to_string(shipments) + " open shipments ("
@@ -210,12 +239,15 @@ int runRefresh(const BenchEnv& env)
                 formatRatio(double(programConnections) / std::max(1, limitConnections)), "<= 2",
                 programConnections <= 2);
     report::note("Refresh: the program's pass is the button handler (progress window, the pass, the lists re-read, "
-                 "the final message); before every pass the rows and the simulator's tracking are put back, so "
+                 "the final message); the limit's pass does the same requests and statements, the lists' re-read "
+                 "(one day listed) included. Before every pass the rows and the simulator's tracking are put back, so "
                  "both sides see the same answers (AWB: "
                  + std::to_string(kAwbEvents) + " events, order: " + std::to_string(kOrderEvents)
                  + " events). HTTPS to the simulator on loopback. The simulator ends a connection after 100 requests "
                    "(set_keep_alive_max_count(100) in tools/courier-sim/SimServer.cpp), so "
                  + std::to_string(2 * shipments) + " requests need at least " + std::to_string(floor)
-                 + " connections whatever the client does.");
+                 + " connections whatever the client does. Of the program's pass, the refresh alone (StatusRefresh "
+                   "without the progress window and the lists' re-read) took "
+                 + formatMs(core.medianWall()) + " (CPU " + formatMs(core.medianCpu()) + ").");
     return 0;
 }

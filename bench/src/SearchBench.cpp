@@ -29,6 +29,35 @@ std::vector<BarePg::Param> libpqParams(const QString& namedSql,
     return out;
 }
 
+long long readDocumentLists(BarePg& pg, const QDate& dataIncep, const QDate& dataSf)
+{
+    static const std::string docsSql = libpqText(DocumentLists::dsRepServSql);
+    static const std::string pozSql = libpqText(DocumentLists::dsRepServPozSql);
+    static const std::string awbSql = libpqText(DocumentLists::dsAwbTertiFanSql);
+    const PgResultPtr docs = pg.exec(docsSql,
+                                     libpqParams(DocumentLists::dsRepServSql,
+                                                 { { QStringLiteral("pTipDoc1"), textParam("RepServ") },
+                                                   { QStringLiteral("pTipDoc2"), textParam("FactCI") },
+                                                   { QStringLiteral("pDataIncep"), dateParam(dataIncep) },
+                                                   { QStringLiteral("pDataSf"), dateParam(dataSf) } }));
+    long long checksum = readEveryValue(docs.get());
+    if (PQntuples(docs.get()) == 0)
+        return checksum;
+    const std::vector<std::pair<QString, BarePg::Param>> key {
+        { QStringLiteral("data_doc"), { kDateOid, PQgetvalue(docs.get(), 0, 0), false } },
+        { QStringLiteral("tip_doc"), textParam(PQgetvalue(docs.get(), 0, 1)) },
+        { QStringLiteral("nr_doc"), textParam(PQgetvalue(docs.get(), 0, 2)) }
+    };
+    checksum += readEveryValue(pg.exec(pozSql, libpqParams(DocumentLists::dsRepServPozSql, key)).get());
+    checksum += readEveryValue(pg.exec(awbSql, libpqParams(DocumentLists::dsAwbTertiFanSql, key)).get());
+    return checksum;
+}
+
+BarePg::Param dateParam(const QDate& date)
+{
+    return { kDateOid, date.toString(Qt::ISODate).toStdString(), false };
+}
+
 QDate benchAnchor(BarePg& pg)
 {
     return QDate::fromString(QString::fromStdString(pg.scalar("select anchor from bench_meta")), Qt::ISODate);
@@ -63,32 +92,13 @@ int runSearch(const BenchEnv& env)
     const int documents = lists.dsRepServ().rowCount();
     report::progress("first search: " + formatMs(first.wallMs) + ", " + std::to_string(documents) + " documents");
 
-    const std::string docsSql = libpqText(DocumentLists::dsRepServSql);
-    const std::string pozSql = libpqText(DocumentLists::dsRepServPozSql);
-    const std::string awbSql = libpqText(DocumentLists::dsAwbTertiFanSql);
-    const std::vector<BarePg::Param> docsParams = libpqParams(
-        DocumentLists::dsRepServSql,
-        { { QStringLiteral("pTipDoc1"), textParam("RepServ") },
-          { QStringLiteral("pTipDoc2"), textParam("FactCI") },
-          { QStringLiteral("pDataIncep"), { kDateOid, dataIncep.toString(Qt::ISODate).toStdString(), false } },
-          { QStringLiteral("pDataSf"), { kDateOid, dataSf.toString(Qt::ISODate).toStdString(), false } } });
     long long checksum = 0;
     auto limitSearch = [&] {
-        const PgResultPtr docs = pg.exec(docsSql, docsParams);
-        checksum += readEveryValue(docs.get());
-        if (PQntuples(docs.get()) == 0)
-            return;
-        const std::vector<std::pair<QString, BarePg::Param>> key {
-            { QStringLiteral("data_doc"), { kDateOid, PQgetvalue(docs.get(), 0, 0), false } },
-            { QStringLiteral("tip_doc"), textParam(PQgetvalue(docs.get(), 0, 1)) },
-            { QStringLiteral("nr_doc"), textParam(PQgetvalue(docs.get(), 0, 2)) }
-        };
-        checksum += readEveryValue(pg.exec(pozSql, libpqParams(DocumentLists::dsRepServPozSql, key)).get());
-        checksum += readEveryValue(pg.exec(awbSql, libpqParams(DocumentLists::dsAwbTertiFanSql, key)).get());
+        checksum += readDocumentLists(pg, dataIncep, dataSf);
     };
 
     const Paired paired = alternate(
-        3, 31, [&] { return measure(search); }, [&] { return measure(limitSearch); });
+        3, rounds(31), [&] { return measure(search); }, [&] { return measure(limitSearch); });
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
     const std::string name = "Search of one month, role \"AWB\" (" + std::to_string(documents)
         + " documents): three statements, grids ready";

@@ -121,29 +121,29 @@ int runStartup(const StartupPaths& paths)
 
     Launcher launcher(paths.probe, home.path());
     std::string programShown, minimalShown;
-    int programStatus = 0;
+    auto run = [&](const std::string& path, std::string* shown) {
+        const Launch launch = launcher.run(path);
+        if (shown)
+            *shown = launch.shown;
+        else if (launch.shown.empty())
+            throw std::runtime_error(path + " showed no window");
+        return Sample { launch.ms, 0 };
+    };
     auto program = [&] {
-        const Launch launch = launcher.run(paths.program);
-        programShown = launch.shown;
-        programStatus = launch.status;
-        return Sample { launch.ms, 0 };
+        return run(paths.program, &programShown);
     };
+    Series withLibraries;
     auto minimal = [&] {
-        const Launch launch = launcher.run(paths.minimal);
-        if (launch.shown.empty())
-            throw std::runtime_error("the minimal Qt program showed no window");
-        minimalShown = launch.shown;
-        return Sample { launch.ms, 0 };
+        // The hello world linked with the program's libraries runs beside it, in turn.
+        withLibraries.add(run(paths.minimalLibraries, nullptr));
+        return run(paths.minimal, &minimalShown);
     };
-    const Paired paired = alternate(2, 21, program, minimal);
+    const Paired paired = alternate(2, rounds(21), program, minimal);
     if (programShown.empty()) {
-        const std::string how = WIFEXITED(programStatus)
-            ? "exited with status " + std::to_string(WEXITSTATUS(programStatus))
-            : "was killed";
         report::row("5", "Start to main window shown (offscreen)", "no window", formatMs(paired.limit.medianWall()), "",
                     "<= 1.5x", false);
-        report::note("Startup: the program " + how + " after " + formatMs(paired.program.medianWall())
-                     + " without showing a window (src/app/main.cpp does not create the application yet).");
+        report::note("Startup: the program ended after " + formatMs(paired.program.medianWall())
+                     + " without showing a window.");
         return 0;
     }
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
@@ -151,6 +151,10 @@ int runStartup(const StartupPaths& paths)
                 formatMs(paired.limit.medianWall()), formatRatio(ratio), "<= 1.5x", ratio <= 1.5);
     report::note("Startup: from the spawn of the process until its first window has been exposed and painted, "
                  "reported by a probe preloaded into both programs; the program's first window was "
-                 + programShown + ", the limit's " + minimalShown + " (a QApplication and an empty QWidget).");
+                 + programShown + ", the limit's " + minimalShown
+                 + " (Qt's hello world: a QPushButton). The same hello world linked with the program's C libraries "
+                   "(libpq, libcurl, PCRE2: "
+                 + std::to_string(paths.libraryCount) + " shared libraries loaded instead of "
+                 + std::to_string(paths.minimalLibraryCount) + ") took " + formatMs(withLibraries.medianWall()) + ".");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -53,14 +54,20 @@ double Series::maxWall() const
     return max;
 }
 
-Paired alternate(int warmups, int rounds, const std::function<Sample()>& program, const std::function<Sample()>& limit)
+int rounds(int normal)
+{
+    const char* forced = std::getenv("WCOLVARIN_BENCH_ROUNDS");
+    return forced && *forced ? std::max(1, std::atoi(forced)) : normal;
+}
+
+Paired alternate(int warmups, int count, const std::function<Sample()>& program, const std::function<Sample()>& limit)
 {
     for (int i = 0; i < warmups; ++i) {
         limit();
         program();
     }
     Paired paired;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i % 2 == 0) {
             paired.limit.add(limit());
             paired.program.add(program());

@@ -44,9 +44,12 @@ struct Paired
     Series limit;
 };
 
-// Warm-up rounds first (not kept), then `rounds` runs of each, alternating which of the two goes first so that a
+// `normal`, or the number in WCOLVARIN_BENCH_ROUNDS when that is set (short runs under a profiler).
+int rounds(int normal);
+
+// Warm-up rounds first (not kept), then `count` runs of each, alternating which of the two goes first so that a
 // drift of the machine's load falls on both.
-Paired alternate(int warmups, int rounds, const std::function<Sample()>& program, const std::function<Sample()>& limit);
+Paired alternate(int warmups, int count, const std::function<Sample()>& program, const std::function<Sample()>& limit);
 
 // "12.3 ms", "1.85 s".
 std::string formatMs(double ms);

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -16,7 +17,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: wcolvarin-bench search|filter|picker|refresh|memory\n"
-                 "       wcolvarin-bench startup --program PATH --minimal PATH --probe PATH\n"
+                 "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
+                 "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
     return 2;
 }
@@ -37,10 +39,16 @@ int main(int argc, char* argv[])
                     paths.program = argv[i + 1];
                 else if (option == "--minimal")
                     paths.minimal = argv[i + 1];
+                else if (option == "--minimal-libs")
+                    paths.minimalLibraries = argv[i + 1];
                 else if (option == "--probe")
                     paths.probe = argv[i + 1];
+                else if (option == "--libraries")
+                    paths.libraryCount = std::atoi(argv[i + 1]);
+                else if (option == "--minimal-libraries")
+                    paths.minimalLibraryCount = std::atoi(argv[i + 1]);
             }
-            if (paths.program.empty() || paths.minimal.empty() || paths.probe.empty())
+            if (paths.program.empty() || paths.minimal.empty() || paths.minimalLibraries.empty() || paths.probe.empty())
                 return usage();
             return runStartup(paths);
         }
