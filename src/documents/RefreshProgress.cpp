@@ -23,11 +23,10 @@ bool RefreshProgress::update(int current, int total)
         return false;
     if (!m_dialog->isVisible())
         m_dialog->show();
-    // Redrawing the dialog costs more than a shipment's own requests: it is redrawn when the percentage moves, so a
-    // long pass is drawn about a hundred times and a short one at every shipment.
-    const int percent = total > 0 ? int(qint64(current) * 100 / total) : 100;
-    if (percent != m_shownPercent || current >= total) {
-        m_shownPercent = percent;
+    // Redrawing the dialog costs more than a shipment's own requests: a short pass shows every shipment, a long one
+    // is redrawn at most ten times a second.
+    if (total <= kEveryShipmentUpTo || current >= total || !m_drawn.isValid() || m_drawn.elapsed() >= 100) {
+        m_drawn.start();
         m_dialog->setLabelText(current < total ? QStringLiteral("AWB %1 din %2").arg(current + 1).arg(total)
                                                : QStringLiteral("Gata: %1 AWB-uri").arg(total));
         m_dialog->setRange(0, total);

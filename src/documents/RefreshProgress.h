@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 class QProgressDialog;
@@ -19,6 +21,8 @@ public:
     bool update(int current, int total);
 
 private:
+    static constexpr int kEveryShipmentUpTo = 100;
+
     std::unique_ptr<QProgressDialog> m_dialog;
-    int m_shownPercent = -1;
+    QElapsedTimer m_drawn;
 };
