@@ -35,6 +35,14 @@ std::vector<Keystroke> typeAndErase(const QString& word, int cycles)
 
 } // namespace
 
+std::string focusText(const FilterTiming& timing)
+{
+    if (!timing.focused)
+        return "The filter cell did not take the focus";
+    return "Giving the filter cell the focus, which prepares the column's case-folded texts, took "
+        + formatMs(timing.focus.wallMs);
+}
+
 FilterTiming timeFilterKeystrokes(DataGrid& grid, const QString& field, const QString& word, int cycles)
 {
     QLineEdit* cell = grid.findChild<QLineEdit*>(QStringLiteral("filter_") + field);
@@ -46,9 +54,14 @@ FilterTiming timeFilterKeystrokes(DataGrid& grid, const QString& field, const QS
     for (int row = 0; row < model->rowCount(); ++row)
         shown.push_back(model->displayText(row, column));
 
-    cell->setFocus();
-    settle();
     FilterTiming timing;
+    grid.window()->activateWindow();
+    settle();
+    timing.focus = measure([&] {
+        cell->setFocus();
+        settle();
+    });
+    timing.focused = cell->hasFocus();
     const std::vector<Keystroke> strokes = typeAndErase(word, cycles);
     long long matches = 0;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
@@ -77,7 +90,6 @@ FilterTiming timeFilterKeystrokes(DataGrid& grid, const QString& field, const QS
                                      + stroke.textAfter.toStdString() + "\"");
         if (stroke.textAfter == word)
             timing.rowsAfterWord = grid.visibleRowCount();
-        // The first keystroke also prepares the column's case-folded texts: reported on its own.
         if (i == 0) {
             timing.first = programSample;
             continue;
@@ -119,9 +131,8 @@ int runFilter(const BenchEnv& env)
                  + std::to_string(timing.paired.program.size()) + " keystrokes; the slowest took "
                  + formatMs(timing.paired.program.maxWall())
                  + "). The limit is a loop over the rows' shown partner names with QString::contains(text, "
-                   "Qt::CaseInsensitive). The first keystroke, which also prepares the column's case-folded texts, "
-                   "took "
-                 + formatMs(timing.first.wallMs) + "; \"" + word.toStdString() + "\" leaves "
-                 + std::to_string(timing.rowsAfterWord) + " rows.");
+                   "Qt::CaseInsensitive). "
+                 + focusText(timing) + "; the first keystroke took " + formatMs(timing.first.wallMs) + "; \""
+                 + word.toStdString() + "\" leaves " + std::to_string(timing.rowsAfterWord) + " rows.");
     return 0;
 }

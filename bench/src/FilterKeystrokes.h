@@ -8,7 +8,9 @@ class DataGrid;
 
 struct FilterTiming
 {
-    Sample first; // the first keystroke, which also prepares the column's case-folded texts
+    Sample focus; // the cell taking focus, which prepares the column's case-folded texts
+    bool focused = false;
+    Sample first; // the first keystroke
     Paired paired; // every later keystroke, and the plain loop for the same text
     int rowsAfterWord = 0;
 };
@@ -17,3 +19,6 @@ struct FilterTiming
 // keystroke until the view has repainted, against a plain loop that matches the same text case-insensitively in
 // every row's shown value.
 FilterTiming timeFilterKeystrokes(DataGrid& grid, const QString& field, const QString& word, int cycles);
+
+// "Giving the filter cell the focus ... took 4.1 ms", for the notes.
+std::string focusText(const FilterTiming& timing);

@@ -71,8 +71,8 @@ int runPicker(const BenchEnv& env)
                  + formatMs(empty.medianWall()) + " (CPU " + formatMs(empty.medianCpu())
                  + "): the window's own first layout and paint; the list's share of an opening is thus "
                  + formatMs(listPart) + ", " + formatRatio(listPart / paired.limit.medianWall())
-                 + " of the limit. Filter keystrokes: \"" + word.toStdString()
-                 + "\" typed and erased eight times; the first keystroke took " + formatMs(timing.first.wallMs)
+                 + " of the limit. Filter keystrokes: \"" + word.toStdString() + "\" typed and erased eight times. "
+                 + focusText(timing) + "; the first keystroke took " + formatMs(timing.first.wallMs)
                  + ", the slowest later one " + formatMs(timing.paired.program.maxWall()) + ".");
     report::progress("limit checksum " + std::to_string(checksum));
     return 0;
