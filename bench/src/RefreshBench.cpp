@@ -222,7 +222,7 @@ int runRefresh(const BenchEnv& env)
                                              [&] {
                                                  core.add(corePass());
                                              } };
-    for (int round = 0; round < rounds(7); ++round) {
+    for (int round = 0; round < rounds(11); ++round) {
         for (int i = 0; i < 3; ++i)
             passes[(round + i) % 3]();
     }

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ constexpr int kProbeFd = 9;
 struct Launch
 {
     double ms = 0;
+    double cpuMs = 0; // the child's user and system time, to its end just after the window was shown
     std::string shown; // what the probe reported; empty when no window was shown
     int status = 0;
 };
@@ -95,7 +97,10 @@ public:
             kill(pid, SIGKILL);
         else
             launch.shown = line.substr(6, line.find('\n') - 6);
-        waitpid(pid, &launch.status, 0);
+        rusage usage {};
+        wait4(pid, &launch.status, 0, &usage);
+        launch.cpuMs = (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3
+            + (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
         return launch;
     }
 
@@ -127,7 +132,7 @@ int runStartup(const StartupPaths& paths)
             *shown = launch.shown;
         else if (launch.shown.empty())
             throw std::runtime_error(path + " showed no window");
-        return Sample { launch.ms, 0 };
+        return Sample { launch.ms, launch.cpuMs };
     };
     auto program = [&] {
         return run(paths.program, &programShown);
@@ -138,7 +143,7 @@ int runStartup(const StartupPaths& paths)
         withLibraries.add(run(paths.minimalLibraries, nullptr));
         return run(paths.minimal, &minimalShown);
     };
-    const Paired paired = alternate(2, rounds(21), program, minimal);
+    const Paired paired = alternate(2, rounds(31), program, minimal);
     if (programShown.empty()) {
         report::row("5", "Start to main window shown (offscreen)", "no window", formatMs(paired.limit.medianWall()), "",
                     "<= 1.5x", false);
@@ -149,12 +154,16 @@ int runStartup(const StartupPaths& paths)
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
     report::row("5", "Start to main window shown (offscreen)", formatMs(paired.program.medianWall()),
                 formatMs(paired.limit.medianWall()), formatRatio(ratio), "<= 1.5x", ratio <= 1.5);
+    report::cpu("5", "Start to main window shown (the child process's CPU)", paired);
     report::note("Startup: from the spawn of the process until its first window has been exposed and painted, "
                  "reported by a probe preloaded into both programs; the program's first window was "
                  + programShown + ", the limit's " + minimalShown
                  + " (Qt's hello world: a QPushButton). The same hello world linked with the program's C libraries "
                    "(libpq, libcurl, PCRE2: "
                  + std::to_string(paths.libraryCount) + " shared libraries loaded instead of "
-                 + std::to_string(paths.minimalLibraryCount) + ") took " + formatMs(withLibraries.medianWall()) + ".");
+                 + std::to_string(paths.minimalLibraryCount) + ") took " + formatMs(withLibraries.medianWall())
+                 + " (CPU " + formatMs(withLibraries.medianCpu())
+                 + "). Process start-up times on a shared machine vary more than any other figure here; the CPU "
+                   "table is steadier.");
     return 0;
 }
