@@ -1,5 +1,7 @@
 #include "JsonPrettyPrinter.h"
 
+#include <QByteArrayView>
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
@@ -36,9 +38,20 @@ struct Relay : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Relay>
     {
         return writer.RawValue(text, length, rapidjson::kNumberType) && within();
     }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return writer.String(text, length) && within(); }
+    // A lone surrogate escape ("\udff3") decodes to bytes that are not UTF-8 and would show as replacement signs.
+    static bool isUtf8(const char* text, rapidjson::SizeType length)
+    {
+        return QByteArrayView(text, qsizetype(length)).isValidUtf8();
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return isUtf8(text, length) && writer.String(text, length) && within();
+    }
     bool StartObject() { return open() && writer.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool) { return writer.Key(text, length); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        return isUtf8(text, length) && writer.Key(text, length);
+    }
     bool EndObject(rapidjson::SizeType count) { return writer.EndObject(count) && close(); }
     bool StartArray() { return open() && writer.StartArray(); }
     bool EndArray(rapidjson::SizeType count) { return writer.EndArray(count) && close(); }
