@@ -165,6 +165,9 @@ TEST(CourierAnswerEdges, ViewerLayoutOfHostileJsonIsBounded)
           QString(200000, u'{').replace(QStringLiteral("{"), QStringLiteral("{\"a\":")) + u'1' + QString(200000, u'}'),
           false },
         { "nested as deep as an answer gets", QString(50, u'[') + QString(50, u']'), true },
+        // Escapes of a lone surrogate decode to no character at all; pairs decode to one.
+        { "lone surrogate escape", QStringLiteral(R"({"a":"x\udff3y"})"), false },
+        { "surrogate pair escape", QStringLiteral(R"({"a":"x\ud83d\udce6y"})"), true },
         { "ten megabytes flat",
           u'[' + QString(10 * 1024 * 1024 / 8, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("\"abc\",1,"))
               + QStringLiteral("null]"),
