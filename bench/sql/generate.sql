@@ -25,14 +25,39 @@ create table bench_meta (
     generated_at   timestamp not null default clock_timestamp()
 );
 
--- Bulk loading is faster without the keys; they come back at the end.
-alter table doc_poz drop constraint doc_poz_doc_fkey;
-alter table doc_poz drop constraint doc_poz_pkey;
-alter table doc_adr_livrare drop constraint doc_adr_livrare_doc_fkey;
-alter table doc drop constraint doc_pkey;
-alter table awb_terti_fan drop constraint awb_terti_fan_pkey;
-drop index awb_terti_fan_doc;
-drop index awb_terti_fan_deschise;
+-- Bulk loading is faster without the keys of the two big tables; they come back at the end exactly as the schema
+-- defines them.
+create temporary table saved_ddl (pass int, ddl text);
+insert into saved_ddl
+select case contype when 'f' then 2 else 1 end,
+       format('alter table %s add constraint %I %s', conrelid::regclass, conname, pg_get_constraintdef(oid))
+from pg_constraint
+where contype in ('p', 'u', 'f') and (conrelid in ('doc'::regclass, 'doc_poz'::regclass) or confrelid = 'doc'::regclass);
+insert into saved_ddl
+select 1, pg_get_indexdef(i.indexrelid)
+from pg_index i
+where i.indrelid in ('doc'::regclass, 'doc_poz'::regclass)
+  and not exists (select 1 from pg_constraint c where c.conindid = i.indexrelid);
+do $$
+declare
+    r record;
+begin
+    for r in select conrelid::regclass as t, conname from pg_constraint
+             where contype = 'f' and (conrelid in ('doc'::regclass, 'doc_poz'::regclass) or confrelid = 'doc'::regclass)
+    loop
+        execute format('alter table %s drop constraint %I', r.t, r.conname);
+    end loop;
+    for r in select conrelid::regclass as t, conname from pg_constraint
+             where contype in ('p', 'u') and conrelid in ('doc'::regclass, 'doc_poz'::regclass)
+    loop
+        execute format('alter table %s drop constraint %I', r.t, r.conname);
+    end loop;
+    for r in select indexrelid::regclass as i from pg_index where indrelid in ('doc'::regclass, 'doc_poz'::regclass)
+    loop
+        execute format('drop index %s', r.i);
+    end loop;
+end
+$$;
 
 create temporary table city (k int primary key, judet text, cod_judet text, localitate text, cod_postal text);
 insert into city
@@ -325,14 +350,15 @@ select row_number() over (order by data_awb, nr_awb), nr_awb, data_awb, status_a
 from awb_terti_fan
 where data_awb >= current_date - 99 and data_finalizare_awb is null;
 
-alter table doc add constraint doc_pkey primary key (data_doc, tip_doc, nr_doc);
-alter table doc_poz add constraint doc_poz_pkey primary key (data_doc, tip_doc, nr_doc, scv);
-alter table doc_poz add constraint doc_poz_doc_fkey foreign key (data_doc, tip_doc, nr_doc)
-    references doc (data_doc, tip_doc, nr_doc) on update cascade on delete cascade;
-alter table doc_adr_livrare add constraint doc_adr_livrare_doc_fkey foreign key (data_doc, tip_doc, nr_doc)
-    references doc (data_doc, tip_doc, nr_doc) on update cascade on delete cascade;
-alter table awb_terti_fan add constraint awb_terti_fan_pkey primary key (nr_awb);
-create index awb_terti_fan_doc on awb_terti_fan (data_doc, tip_doc, nr_doc, data_ins_awb desc);
-create index awb_terti_fan_deschise on awb_terti_fan (data_awb, nr_awb) where data_finalizare_awb is null;
+do $$
+declare
+    r record;
+begin
+    for r in select ddl from saved_ddl order by pass
+    loop
+        execute r.ddl;
+    end loop;
+end
+$$;
 
 insert into bench_meta (generator_hash, anchor) values (:'generator_hash', current_date);
