@@ -459,8 +459,10 @@ create table awb_terti_fan (
     constraint awb_terti_fan_pkey primary key (nr_awb)
 );
 
--- Serves both the shipments of one document and the pick of each document's latest shipment.
-create index awb_terti_fan_doc on awb_terti_fan (data_doc, tip_doc, nr_doc, data_ins_awb desc);
+-- Serves both the shipments of one document and the pick of each document's latest shipment; it carries the
+-- listed columns so that pick reads the index, not the rows with their JSON texts.
+create index awb_terti_fan_doc on awb_terti_fan (data_doc, tip_doc, nr_doc, data_ins_awb desc)
+    include (nr_awb, id_order, status_awb, status_order, data_finalizare_awb, data_finalizare_order);
 
 -- The status refresh walks only open shipments, by date.
 create index awb_terti_fan_deschise on awb_terti_fan (data_awb, nr_awb) where data_finalizare_awb is null;

@@ -34,7 +34,10 @@ SimServer::SimServer(const Options& options)
     m_server->new_task_queue = [] {
         return new httplib::ThreadPool(32);
     };
-    m_server->set_keep_alive_max_count(100);
+    // A client keeps one connection for a whole session, as it does with the real service; answers go out at
+    // once instead of waiting for the client's delayed acknowledgement.
+    m_server->set_keep_alive_max_count(100000);
+    m_server->set_tcp_nodelay(true);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         serve(request, response);
     };
