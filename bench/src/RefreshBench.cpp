@@ -233,7 +233,6 @@ int runRefresh(const BenchEnv& env)
                 formatMs(paired.program.medianWall()), formatMs(paired.limit.medianWall()), formatRatio(ratio),
                 "<= 1.2x", ratio <= 1.2);
     report::cpu("4a", "Bulk status refresh", paired);
-    const int floor = (2 * shipments + 99) / 100;
     report::row("4b", "Connections to the simulator opened by one refresh pass (most in any pass)",
                 std::to_string(programConnections), std::to_string(limitConnections),
                 formatRatio(double(programConnections) / std::max(1, limitConnections)), "<= 2",
@@ -243,10 +242,9 @@ int runRefresh(const BenchEnv& env)
                  "(one day listed) included. Before every pass the rows and the simulator's tracking are put back, so "
                  "both sides see the same answers (AWB: "
                  + std::to_string(kAwbEvents) + " events, order: " + std::to_string(kOrderEvents)
-                 + " events). HTTPS to the simulator on loopback. The simulator ends a connection after 100 requests "
-                   "(set_keep_alive_max_count(100) in tools/courier-sim/SimServer.cpp), so "
-                 + std::to_string(2 * shipments) + " requests need at least " + std::to_string(floor)
-                 + " connections whatever the client does. Of the program's pass, the refresh alone (StatusRefresh "
+                 + " events). HTTPS to the simulator on loopback; the connection counts are the simulator's "
+                   "(GET /__control/connections before and after each pass). Of the program's pass, the refresh alone "
+                   "(StatusRefresh "
                    "without the progress window and the lists' re-read) took "
                  + formatMs(core.medianWall()) + " (CPU " + formatMs(core.medianCpu()) + ").");
     return 0;
