@@ -239,13 +239,13 @@ void ActionsGuiTest::generationIsRefusedForADocumentWithAShipment()
 void ActionsGuiTest::generationOpensThePickupFormForTheCurrentDocument()
 {
     addDoc("S1");
-    addDoc("S2");
+    const DocumentKey s2 = addDoc("S2");
     search();
     selectDocument(QStringLiteral("S2"));
 
     // Closed without generating: nothing changes, nothing is said.
     QVERIFY(clickGenerate([](FakePickupForm& form) { form.reject(); }));
-    QCOMPARE(m_form.paramDataDoc, QDate::currentDate());
+    QCOMPARE(m_form.paramDataDoc, s2.dataDoc);
     QCOMPARE(m_form.paramTipDoc, QStringLiteral("RepServ"));
     QCOMPARE(m_form.paramNrDoc, QStringLiteral("S2"));
     QVERIFY(m_messages.entries.empty());

@@ -72,7 +72,7 @@ void MenuGuiTest::pressLogin(const std::function<void(TfrmLogin&)>& inDialog)
 {
     bool ran = false;
     QTimer::singleShot(0, m_frmLogin.get(), [&] {
-        QTRY_VERIFY(m_frmLogin->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_frmLogin->isVisible(), 30000);
         inDialog(*m_frmLogin);
         ran = true;
         if (m_frmLogin->isVisible())

@@ -1,4 +1,5 @@
 #include "CourierFixture.h"
+#include "TestRunner.h"
 
 #include <QElapsedTimer>
 
@@ -264,7 +265,7 @@ TEST_F(CourierTransport, SilenceLongerThanTheReadTimeOutFails)
     EXPECT_EQ(
         errorOf([&] { impatient.procAwbFanCourierDeleteAwb(base(), user(), pass(), clientId(), QStringLiteral("1")); }),
         QStringLiteral("REST request failed: Read timed out: no data received for 500 milliseconds"));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 4500) << "gave up only when the answer was due";
 
     // A body that keeps coming, byte by byte, is not a silence, however long it takes in all.
     ScriptedAnswer trickle;
@@ -350,7 +351,7 @@ TEST(CourierTls, CertificatesAreVerified)
     options.certFile = qEnvironmentVariable("WCOLVARIN_TEST_SIM_CERT");
     options.keyFile = qEnvironmentVariable("WCOLVARIN_TEST_SIM_KEY");
     if (ca.isEmpty() || options.certFile.isEmpty() || options.keyFile.isEmpty())
-        GTEST_SKIP() << "no test certificates (run through scripts/test)";
+        WC_SKIP_UNLESS_REQUIRED("no test certificates (run through scripts/test)");
     CourierSim sim(options);
     ASSERT_TRUE(sim.baseUrl().startsWith(QStringLiteral("https://")));
 

@@ -2,6 +2,8 @@
 #include "db/DbError.h"
 #include "db/PgConnection.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -87,11 +89,12 @@ TEST_F(PgConnectionTest, ReconnectsAfterTheServerDroppedTheSession)
     const QString pid = con.exec(QStringLiteral("select pg_backend_pid()")).text(0, 0);
     TestDb db;
     db.business().exec(QStringLiteral("select pg_terminate_backend(:pid::int)"), {{QStringLiteral("pid"), pid}});
-    // Give the goodbye a moment to arrive on the idle socket.
-    for (int i = 0; i < 50 && db.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ")
-                                        + pid) != QStringLiteral("0");
-         ++i)
-        std::this_thread::yield();
+    // The backend sends its goodbye before it leaves pg_stat_activity; wait for that, however loaded the machine.
+    const QString gone = QStringLiteral("select count(*) from pg_stat_activity where pid = ") + pid;
+    QDeadlineTimer deadline(30000);
+    while (db.scalar(gone) != QStringLiteral("0") && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(db.scalar(gone), QStringLiteral("0")) << "the server did not end the session within 30 s";
     const QString newPid = con.exec(QStringLiteral("select pg_backend_pid()")).text(0, 0);
     EXPECT_NE(newPid, pid);
 }

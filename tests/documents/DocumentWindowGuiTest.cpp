@@ -73,6 +73,7 @@ private:
     RecordingFileOpener m_fileOpener;
     std::unique_ptr<TfJsonPretty> m_jsonPretty;
     std::unique_ptr<TfRepServCauta> m_window;
+    QDate m_shownOn; // the day read just before the window's first show
 };
 
 void DocumentWindowGuiTest::initTestCase()
@@ -100,6 +101,7 @@ void DocumentWindowGuiTest::init()
     m_jsonPretty = std::make_unique<TfJsonPretty>();
     m_window = std::make_unique<TfRepServCauta>(*m_dmCon, *m_dmColvarin, *m_courier, m_messages, m_pickupForm,
                                                 *m_jsonPretty, m_fileOpener);
+    m_shownOn = QDate::currentDate();
     m_window->showOrRaise();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -199,9 +201,10 @@ void DocumentWindowGuiTest::gridsHaveTheirColumns()
 
 void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
 {
-    const QDate today = QDate::currentDate();
+    // The show read the day at most one step after m_shownOn (a run across midnight).
+    QDate today = child<QDateEdit>("cxDateEditSf")->date();
+    QVERIFY(today == m_shownOn || today == m_shownOn.addDays(1));
     QCOMPARE(child<QDateEdit>("cxDateEditIncep")->date(), today.addMonths(-1));
-    QCOMPARE(child<QDateEdit>("cxDateEditSf")->date(), today);
 
     searchMarch();
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
@@ -211,10 +214,12 @@ void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
     QVERIFY(!m_window->isVisible());
 
     // Shown again: the period starts over, the lists stay.
+    const QDate beforeSecondShow = QDate::currentDate();
     m_window->showOrRaise();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    today = child<QDateEdit>("cxDateEditSf")->date();
+    QVERIFY(today == beforeSecondShow || today == beforeSecondShow.addDays(1));
     QCOMPARE(child<QDateEdit>("cxDateEditIncep")->date(), today.addMonths(-1));
-    QCOMPARE(child<QDateEdit>("cxDateEditSf")->date(), today);
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
     QCOMPARE(m_window->shipmentGrid()->visibleRowCount(), 3);
 

@@ -55,7 +55,7 @@ private:
 void WorkingDayTest::whenModal(std::function<void(QWidget*)> step)
 {
     QTimer::singleShot(0, this, [this, step] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 30000);
         step(QApplication::activeModalWidget());
     });
 }
@@ -151,7 +151,7 @@ void WorkingDayTest::generateForCurrentDocument(bool pickLocality)
             whenModal([this](QWidget* picker) {
                 QTest::keyClicks(child<QLineEdit>(picker, "filter_localitate"), QStringLiteral("turda"));
                 QTest::keyClicks(child<QLineEdit>(picker, "filter_judet"), QStringLiteral("cluj"));
-                QTRY_COMPARE(child<DataGrid>(picker, "cxGrid1")->visibleRowCount(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(child<DataGrid>(picker, "cxGrid1")->visibleRowCount(), 1, 30000);
                 QTest::mouseClick(child<QPushButton>(picker, "Button1"), Qt::LeftButton);
             });
             QTest::mouseClick(child<QAbstractButton>(form, "localitateExpButton"), Qt::LeftButton);

@@ -6,6 +6,7 @@
 
 #include "login/LoginProcess.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -130,12 +131,17 @@ TEST_F(PostgresFaults, GenerationUndoesTheCourierSideWhenItsRowCannotBeWritten)
     slow.body = QStringLiteral(R"({"response":[{"awbNumber":%1}]})").arg(awb).toUtf8();
     sim().script(slow);
 
+    // Only the generation's own request counts: bookAwb() above went through /intern-awb too.
+    const std::size_t earlier = sim().log().size();
     std::atomic<bool> stopped = false;
+    std::atomic<bool> finished = false;
     std::thread stopper([&] {
         CourierSim& courierSim = sim();
-        for (int i = 0; i < 600 && !stopped; ++i) {
-            for (const ReceivedRequest& r : courierSim.log()) {
-                if (r.path.endsWith(QStringLiteral("intern-awb")) && !stopped) {
+        const QDeadlineTimer deadline(60000);
+        while (!stopped && !finished && !deadline.hasExpired()) {
+            const std::vector<ReceivedRequest> log = courierSim.log();
+            for (std::size_t i = earlier; i < log.size() && !stopped; ++i) {
+                if (log[i].path.endsWith(QStringLiteral("intern-awb"))) {
                     PgServer::stop();
                     stopped = true;
                 }
@@ -147,8 +153,9 @@ TEST_F(PostgresFaults, GenerationUndoesTheCourierSideWhenItsRowCannotBeWritten)
     patient.readTimeoutMs = 30000;
     TfProcAwbTerti courier(patient);
     const QString message = errorOf([&] { generateR3(data, courier); });
+    finished = true;
     stopper.join();
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stopped) << head(message);
     PgServer::start();
 
     EXPECT_TRUE(message.startsWith(kRefused)) << head(message);

@@ -66,6 +66,9 @@ private:
     std::unique_ptr<TfProcAwbTerti> m_proc;
     std::unique_ptr<TfLocalitatiFanCourier> m_picker;
     std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
+    // The clock read just before and just after the last opening: the form reads it in between.
+    QDateTime m_clockBeforeOpen;
+    QDateTime m_clockAfterOpen;
 };
 
 void PickupFormTest::init()
@@ -107,7 +110,9 @@ void PickupFormTest::openForm(const char* tipDoc, const char* nrDoc)
     m_form->paramDataDoc = QDate(2025, 9, 1);
     m_form->paramTipDoc = QString::fromLatin1(tipDoc);
     m_form->paramNrDoc = QString::fromLatin1(nrDoc);
+    m_clockBeforeOpen = QDateTime::currentDateTime();
     m_form->show();
+    m_clockAfterOpen = QDateTime::currentDateTime();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
@@ -116,7 +121,7 @@ void PickupFormTest::pick(const char* panel, const char* button,
 {
     bool ran = false;
     QTimer::singleShot(0, m_picker.get(), [&] {
-        QTRY_VERIFY(m_picker->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_picker->isVisible(), 30000);
         inPicker(*m_picker);
         ran = true;
         if (m_picker->isVisible())
@@ -162,10 +167,16 @@ void PickupFormTest::showsThePreparedDocument()
 
     QCOMPARE(editor<QComboBox>("PanelComanda", "tipServiciu")->currentText(), QStringLiteral("Standard"));
     QCOMPARE(editor<QComboBox>("PanelComanda", "tipServiciu")->count(), 5);
-    QCOMPARE(editor<QDateEdit>("PanelComanda", "pickup_date")->date(), QDate::currentDate().addDays(1));
+    const QDate pickupDate = editor<QDateEdit>("PanelComanda", "pickup_date")->date();
+    QVERIFY2(pickupDate == m_clockBeforeOpen.date().addDays(1) || pickupDate == m_clockAfterOpen.date().addDays(1),
+             qPrintable(pickupDate.toString(Qt::ISODate)));
     QCOMPARE(editor<QTimeEdit>("PanelComanda", "pickupHourStart")->displayFormat(), QStringLiteral("HH:mm"));
-    QCOMPARE(editor<QTimeEdit>("PanelComanda", "pickupHourEnd")->time().hour(),
-             QTime::currentTime().addSecs(7200).hour());
+    // A day and two hours after the moment the form read the clock (a minute's step of tolerance below).
+    const QDateTime end = m_form->formData().dsMemOrder->pickupHourEnd;
+    QVERIFY2(end >= m_clockBeforeOpen.addDays(1).addSecs(7200 - 60) && end <= m_clockAfterOpen.addDays(1).addSecs(7200),
+             qPrintable(end.toString(Qt::ISODate)));
+    const QTime shownEnd = editor<QTimeEdit>("PanelComanda", "pickupHourEnd")->time();
+    QCOMPARE(QTime(shownEnd.hour(), shownEnd.minute()), QTime(end.time().hour(), end.time().minute()));
     QVERIFY(m_messages.entries.empty());
 
     // A second show for another document keeps the service lists and rebuilds the payer options.
@@ -214,7 +225,7 @@ void PickupFormTest::editorsWriteTheRecord()
     auto* start = editor<QTimeEdit>("PanelComanda", "pickupHourStart");
     start->setTime(QTime(9, 15));
     QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.time(), QTime(9, 15));
-    QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.date(), QDate::currentDate().addDays(1));
+    QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.date(), m_form->formData().dsMemOrder->pickup_date);
     QTest::keyClicks(editor("PanelComanda", "obs"), QStringLiteral("Poarta 2"));
     QCOMPARE(m_form->formData().dsMemOrder->obs, QStringLiteral("Poarta 2"));
 }

@@ -134,7 +134,8 @@ TEST_F(PickupGenerate, StoresOneRowWithWhatWasSentAndReturned)
     const auto text = [&](const char* column) {
         return row.text(0, QString::fromLatin1(column)).toStdString();
     };
-    EXPECT_EQ(row.value(0, QStringLiteral("data_awb")).toDate(), QDate::currentDate());
+    const QDate dataAwb = row.value(0, QStringLiteral("data_awb")).toDate();
+    EXPECT_TRUE(dataAwb == before.addSecs(1).date() || dataAwb == QDate::currentDate()) << text("data_awb");
     EXPECT_EQ(text("nr_awb"), shipment.nrAwb.toStdString());
     EXPECT_EQ(text("json_awb"), shipment.jsonAwb.toStdString());
     EXPECT_FALSE(row.isNull(0, QStringLiteral("data_ins_awb"))); // the table's default

@@ -1,5 +1,6 @@
 #include "CourierSim.h"
 #include "SimHttp.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -406,7 +407,7 @@ TEST_F(SimTest, LabelIsARealPdfShowingTheAwbNumber)
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed: the PDF text was not checked";
+        WC_SKIP_UNLESS_REQUIRED("pdftotext is not installed: the PDF text was not checked");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("awb.pdf"));
     QFile file(path);
@@ -484,7 +485,7 @@ TEST(SimHttpsTest, ServesTlsWithTheGivenCertificate)
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty())
-        GTEST_SKIP() << "openssl is not installed";
+        WC_SKIP_UNLESS_REQUIRED("openssl is not installed");
     QTemporaryDir dir;
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     const QString key = dir.filePath(QStringLiteral("key.pem"));

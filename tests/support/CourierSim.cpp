@@ -135,7 +135,8 @@ QByteArray CourierSim::control(const char* method, const QString& route, const Q
     curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 10000L);
+    // Scripting a 10 MB answer takes seconds in a debug build on a loaded machine; only a hung simulator takes this.
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, 120000L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     // The control side only ever talks to its own child on loopback.
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
