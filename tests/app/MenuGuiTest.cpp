@@ -189,7 +189,7 @@ void MenuGuiTest::restoringTheMinimizedDialogIsNoNewShow()
     pressLogin([this](TfrmLogin& dialog) {
         auto* edit1 = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
         QTest::keyClicks(edit1, QStringLiteral("NOU SRL"));
-        RememberedLogin{QStringLiteral("VECHI SRL"), QStringLiteral("ion")}.save(
+        RememberedLogin { QStringLiteral("VECHI SRL"), QStringLiteral("ion") }.save(
             m_dir.filePath(QStringLiteral("KorlinDravo.json")));
         dialog.showMinimized();
         QTRY_VERIFY(dialog.isMinimized());

@@ -19,9 +19,9 @@ const QString kTitle = QStringLiteral("wcolvarin");
 QString xProperty(WId window, const char* property)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
-                  QString::fromLatin1(property) });
+    xprop.start(
+        QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"), QString::fromLatin1(property) });
     if (!xprop.waitForFinished(10000))
         return QStringLiteral("(xprop did not answer)");
     const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();

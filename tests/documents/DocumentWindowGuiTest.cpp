@@ -174,7 +174,8 @@ void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
     QVERIFY(child<DataGrid>("cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
     QVERIFY(!child<DataGrid>("cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
     // Each grid has its filter row.
-    for (const auto& [grid, cell] : { std::pair { "cxGrid1", "filter_partener" }, { "cxGrid2", "filter_articol" },
+    for (const auto& [grid, cell] : { std::pair { "cxGrid1", "filter_partener" },
+                                      { "cxGrid2", "filter_articol" },
                                       { "cxGrid3", "filter_nr_awb" } })
         QVERIFY2(child<DataGrid>(grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
 }

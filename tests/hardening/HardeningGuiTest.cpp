@@ -149,8 +149,9 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
             paste(edit,
                   name.endsWith(QStringLiteral("Exp")) ? QStringLiteral("ana@alfa.ro") : QStringLiteral("x@y.ro"));
         else if (auto* spin = qobject_cast<OptionalIntEdit*>(edit->parentWidget()))
-            paste(edit, spin->objectName() == QStringLiteral("nrPlicuri") ? QStringLiteral("-2147483648")
-                                                                           : QStringLiteral("2147483647"));
+            paste(edit,
+                  spin->objectName() == QStringLiteral("nrPlicuri") ? QStringLiteral("-2147483648")
+                                                                    : QStringLiteral("2147483647"));
         else if (qobject_cast<OptionalDoubleEdit*>(edit))
             paste(edit, QStringLiteral("999999999999999.999999999999999"));
         else
