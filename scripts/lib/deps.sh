@@ -8,7 +8,7 @@ WC_DEB_PACKAGES=(
     libgtest-dev googletest
     postgresql-15 postgresql-client
     openssl ca-certificates
-    xvfb xauth poppler-utils
+    xvfb xauth x11-utils poppler-utils
 )
 
 wc_missing_packages()

@@ -1,5 +1,6 @@
 #include "AppTitle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 QString applicationTitleFromPath(const QString& executablePath)
@@ -11,6 +12,11 @@ QString applicationTitleFromPath(const QString& executablePath)
     if (name.size() > 1)
         name = name.left(1) + name.mid(1).toLower();
     return name;
+}
+
+void setApplicationTitle(const QString& title)
+{
+    QCoreApplication::setApplicationName(title);
 }
 
 QString errorDisplayText(const QString& message)

@@ -9,8 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString title = applicationTitleFromPath(QCoreApplication::applicationFilePath());
-    QApplication::setApplicationName(title);
-    QApplication::setApplicationDisplayName(title);
+    setApplicationTitle(title);
 
     QtMessages messages(title);
     DesktopFileOpener fileOpener;

@@ -37,10 +37,8 @@ void TfProcAwbTerti::procAwbFanCourierLogin(const QString& pBaseUrl, const QStri
     if (RESTResponse1.statusCode != 200)
         throw AppError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(RESTResponse1.statusCode));
 
+    // Whatever the answer's shape, its body is not repeated in the message: it may carry a token.
     const JsonRead json(RESTResponse1.content);
-    if (json.isValid() && !json.isObject())
-        throw AppError(QStringLiteral("(procAwbFanCourierLogin) - Raspunsul nu este un obiect JSON. Content = ")
-                       + RESTResponse1.content);
     // A null or empty token would pass for a login and only fail the next operation with a 401.
     const std::optional<QString> token = json.text(QStringLiteral("data.token"));
     if (!token || token->isEmpty() || json.find(QStringLiteral("data.token"))->IsNull())

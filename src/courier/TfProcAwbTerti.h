@@ -47,6 +47,8 @@ public:
 
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
+    // "awb.pdf" in `folder`; with no folder, the bare name, which the working directory resolves.
+    static QString labelPathIn(const QString& folder);
 
 private:
     // Token if none is held, then a fresh request with the bearer header.

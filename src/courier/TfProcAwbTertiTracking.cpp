@@ -66,13 +66,17 @@ AppError fileError(const QString& what, const QString& path, const QString& reas
 
 QString TfProcAwbTerti::labelFilePath() const
 {
+    return labelPathIn(m_options.labelDirectory.isEmpty() ? machineDataDirectory() : m_options.labelDirectory);
+}
+
+QString TfProcAwbTerti::labelPathIn(const QString& folder)
+{
     const QString fileName = QStringLiteral("awb.pdf");
-    const QString directory = m_options.labelDirectory.isEmpty() ? machineDataDirectory() : m_options.labelDirectory;
-    if (directory.isEmpty())
-        return QFileInfo(fileName).absoluteFilePath();
-    if (directory.endsWith(u'/') || directory.endsWith(QDir::separator()))
-        return directory + fileName;
-    return directory + u'/' + fileName;
+    if (folder.isEmpty())
+        return fileName;
+    if (folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
+        return folder + fileName;
+    return folder + u'/' + fileName;
 }
 
 QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const QString& pUserName,

@@ -161,7 +161,6 @@ void TfRepServCauta::buildControls()
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2->setColumns(positionColumns());
     cxGrid2->setKeyFields({ QStringLiteral("scv") });
-    cxGrid2->setFilterRowVisible(false);
     cxGrid2->setEnterMovesToNextCell(false);
     cxGrid2->setMinimumHeight(130);
     cxGrid2->setMaximumHeight(180);
@@ -199,7 +198,6 @@ void TfRepServCauta::buildControls()
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     cxGrid3->setColumns(shipmentColumns());
     cxGrid3->setKeyFields(DocumentLists::shipmentKeyFields);
-    cxGrid3->setFilterRowVisible(false);
     cxGrid3->setEnterMovesToNextCell(false);
     cxGrid3->setMinimumHeight(110);
     cxGrid3->setMaximumHeight(160);

@@ -4,13 +4,29 @@
 #include "RememberedLogin.h"
 #include "app/Messages.h"
 
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
+
+// The password is masked with "*" whatever mask character the platform style prefers.
+class AsteriskMaskStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QLineEdit* makeEdit(const char* name, QWidget* parent)
 {
@@ -36,6 +52,9 @@ TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString remembered
     m_edit2 = makeEdit("Edit2", this);
     m_edit3 = makeEdit("Edit3", this);
     m_edit3->setEchoMode(QLineEdit::Password);
+    auto* maskStyle = new AsteriskMaskStyle;
+    maskStyle->setParent(m_edit3);
+    m_edit3->setStyle(maskStyle);
     m_edit3->setMaxLength(32767);
     m_button1 = new QPushButton(QStringLiteral("Login"), this);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -64,6 +83,9 @@ TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString remembered
 void TfrmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Restoring a minimized dialog is not a new show.
+    if (event->spontaneous())
+        return;
     FormShow();
     m_edit3->setFocus();
 }
@@ -71,11 +93,12 @@ void TfrmLogin::showEvent(QShowEvent* event)
 void TfrmLogin::FormShow()
 {
     runGuarded(m_messages, this, [this] {
+        // Without a file the edits keep what they show; a file replaces it, even with empty or no names.
+        if (!QFileInfo::exists(m_rememberedPath))
+            return;
         const RememberedLogin remembered = RememberedLogin::load(m_rememberedPath);
-        if (!remembered.company.isEmpty() || !remembered.username.isEmpty()) {
-            m_edit1->setText(remembered.company);
-            m_edit2->setText(remembered.username);
-        }
+        m_edit1->setText(remembered.company);
+        m_edit2->setText(remembered.username);
     });
 }
 

@@ -1,22 +1,19 @@
 #include "PickupEditors.h"
 
-#include <QIntValidator>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTextCursor>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
 
 OptionalIntEdit::OptionalIntEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : QAbstractSpinBox(parent)
 {
-    auto* validator = new QIntValidator(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), this);
-    validator->setLocale(QLocale::c());
-    setValidator(validator);
-    connect(this, &QLineEdit::textEdited, this, &OptionalIntEdit::valueEdited);
+    setAccelerated(true);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &OptionalIntEdit::valueEdited);
 }
 
 std::optional<int> OptionalIntEdit::value() const
@@ -28,36 +25,59 @@ std::optional<int> OptionalIntEdit::value() const
 
 void OptionalIntEdit::setValue(std::optional<int> value)
 {
-    setText(value ? QString::number(*value) : QString());
-}
-
-void OptionalIntEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        stepBy(event->key() == Qt::Key_Up ? 1 : -1);
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void OptionalIntEdit::wheelEvent(QWheelEvent* event)
-{
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0 && hasFocus()) {
-        stepBy(steps);
-        event->accept();
-        return;
-    }
-    QLineEdit::wheelEvent(event);
+    lineEdit()->setText(value ? QString::number(*value) : QString());
 }
 
 void OptionalIntEdit::stepBy(int steps)
 {
     const qint64 next = qint64(value().value_or(0)) + steps;
-    if (next < std::numeric_limits<int>::min() || next > std::numeric_limits<int>::max())
-        return;
-    setValue(int(next));
+    setValue(int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    lineEdit()->selectAll();
     Q_EMIT valueEdited();
+}
+
+QAbstractSpinBox::StepEnabled OptionalIntEdit::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    const std::optional<int> current = value();
+    StepEnabled enabled = StepNone;
+    if (!current || *current < std::numeric_limits<int>::max())
+        enabled |= StepUpEnabled;
+    if (!current || *current > std::numeric_limits<int>::min())
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+QValidator::State OptionalIntEdit::validate(QString& input, int&) const
+{
+    if (input.isEmpty())
+        return QValidator::Acceptable;
+    if (input == QLatin1String("-"))
+        return QValidator::Intermediate;
+    bool ok = false;
+    QLocale::c().toInt(input, &ok);
+    if (ok && !input.startsWith(u'+') && !input.contains(u' '))
+        return QValidator::Acceptable;
+    return QValidator::Invalid;
+}
+
+void OptionalIntEdit::fixup(QString& input) const
+{
+    // A lone sign left behind is no number: the editor is empty.
+    if (input == QLatin1String("-"))
+        input.clear();
+}
+
+QSize OptionalIntEdit::sizeHint() const
+{
+    // Room for ten digits and the arrows; the base class measures only a prefix and suffix this editor lacks.
+    ensurePolished();
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("-0000000000"));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize text(digits + 4, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, text, this);
 }
 
 OptionalDoubleEdit::OptionalDoubleEdit(QWidget* parent)

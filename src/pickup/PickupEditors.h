@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <optional>
 
 // Number editors that can be left empty: an empty editor holds no value, which is not the same as 0. No minimum
-// or maximum; the arrow keys and the wheel step the whole number by one.
-class OptionalIntEdit : public QLineEdit
+// or maximum beyond int's.
+//
+// The whole-number editor is a spin editor: its arrows, the arrow keys and the wheel step the number by one (an
+// empty editor steps from 0).
+class OptionalIntEdit : public QAbstractSpinBox
 {
     Q_OBJECT
 
@@ -17,16 +21,17 @@ public:
     std::optional<int> value() const;
     void setValue(std::optional<int> value);
 
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // The operator changed the value (typing or stepping); not emitted by setValue.
     void valueEdited();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    void stepBy(int steps);
+    StepEnabled stepEnabled() const override;
 };
 
 // Decimal point "." or ","; shown with up to 15 significant digits.

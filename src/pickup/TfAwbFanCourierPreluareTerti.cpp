@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -253,7 +254,7 @@ QGroupBox* TfAwbFanCourierPreluareTerti::buildOrderPanel()
     m_pickupDate = new QDateEdit;
     m_pickupDate->setObjectName(QStringLiteral("pickup_date"));
     m_pickupDate->setCalendarPopup(true);
-    m_pickupDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_pickupDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     connect(m_pickupDate, &QDateEdit::dateChanged, this, [this](QDate date) {
         if (!m_loading && m_data.dsMemOrder)
             m_data.dsMemOrder->pickup_date = date;
@@ -281,10 +282,9 @@ QGroupBox* TfAwbFanCourierPreluareTerti::buildOrderPanel()
     m_pickupHourEnd = timeEditor("pickupHourEnd", &OrderRecord::pickupHourEnd);
     auto* hours = new QHBoxLayout;
     hours->addWidget(m_pickupHourStart);
-    hours->addWidget(new QLabel(QStringLiteral("-")));
     hours->addWidget(m_pickupHourEnd);
     hours->addStretch();
-    groupForm->addRow(QStringLiteral("Interval orar"), hours);
+    groupForm->addRow(QString(), hours);
     form->addRow(group);
 
     m_orderObs = new LimitedTextEdit(textFieldSize(&OrderRecord::obs));

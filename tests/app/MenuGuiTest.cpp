@@ -25,6 +25,9 @@ private Q_SLOTS:
     void failedAttemptKeepsTheDialogAndRemembersTheNames();
     void closingTheDialogChangesNothing();
     void loginSwitchesTheMenuAndLoadsTheCourierAccount();
+    void rememberedFileReplacesTheNamesAtEachShow_data();
+    void rememberedFileReplacesTheNamesAtEachShow();
+    void restoringTheMinimizedDialogIsNoNewShow();
 
 private:
     // Runs `inDialog` once the modal dialog is up, then presses "Login" on the menu.
@@ -98,6 +101,7 @@ void MenuGuiTest::failedAttemptKeepsTheDialogAndRemembersTheNames()
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("TEST SRL"));
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("ion"));
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Edit3")), QStringLiteral("gresit"));
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("Edit3"))->displayText(), QStringLiteral("******"));
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("Edit3")), Qt::Key_Return);
         QCOMPARE(m_messages.last(), QStringLiteral("User, Password eronate."));
         QVERIFY(dialog.isVisible());
@@ -143,6 +147,62 @@ void MenuGuiTest::loginSwitchesTheMenuAndLoadsTheCourierAccount()
 
     QTest::mouseClick(m_menu->findChild<QPushButton*>(QStringLiteral("ButtonFiseService")), Qt::LeftButton);
     QVERIFY(m_documents->isVisible());
+}
+
+void MenuGuiTest::rememberedFileReplacesTheNamesAtEachShow_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("username");
+    QTest::newRow("no file") << QByteArray() << QStringLiteral("TYPED SRL") << QStringLiteral("typed");
+    QTest::newRow("no row") << QByteArray(R"({"rows":[]})") << QString() << QString();
+    QTest::newRow("empty row") << QByteArray(R"({"rows":[{"company":"","username":""}]})") << QString() << QString();
+    QTest::newRow("names") << QByteArray(R"({"rows":[{"company":"ALFA SRL","username":"ana"}]})")
+                           << QStringLiteral("ALFA SRL") << QStringLiteral("ana");
+}
+
+void MenuGuiTest::rememberedFileReplacesTheNamesAtEachShow()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, company);
+    QFETCH(QString, username);
+    // Typed, then the dialog closed without an attempt: nothing was written.
+    pressLogin([](TfrmLogin& dialog) {
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("TYPED SRL"));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("Edit2")), QStringLiteral("typed"));
+        dialog.reject();
+    });
+    if (!file.isEmpty()) {
+        QFile out(m_dir.filePath(QStringLiteral("KorlinDravo.json")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    pressLogin([&](TfrmLogin& dialog) {
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), company);
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), username);
+    });
+    QVERIFY(m_messages.entries.empty());
+}
+
+void MenuGuiTest::restoringTheMinimizedDialogIsNoNewShow()
+{
+    pressLogin([this](TfrmLogin& dialog) {
+        auto* edit1 = dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(edit1, QStringLiteral("NOU SRL"));
+        RememberedLogin { QStringLiteral("VECHI SRL"), QStringLiteral("ion") }.save(
+            m_dir.filePath(QStringLiteral("KorlinDravo.json")));
+        dialog.showMinimized();
+        QTRY_VERIFY(dialog.isMinimized());
+        dialog.showNormal();
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(edit1->text(), QStringLiteral("NOU SRL"));
+        QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text().isEmpty());
+    });
+    // The next real show does read the file.
+    pressLogin([](TfrmLogin& dialog) {
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("VECHI SRL"));
+    });
 }
 
 QTEST_MAIN(MenuGuiTest)

@@ -141,9 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase { 200, R"({"data":{"token":null}})", "(procAwbFanCourierLogin) - Eroare obtinere token." },
         LoginCase { 200, R"({"data":{"token":""}})", "(procAwbFanCourierLogin) - Eroare obtinere token." },
         LoginCase { 200, R"({"data":{"token":{"a":1}}})", "(procAwbFanCourierLogin) - Eroare obtinere token." },
-        LoginCase {
-            200, R"([{"data":{"token":"1|x"}}])",
-            R"((procAwbFanCourierLogin) - Raspunsul nu este un obiect JSON. Content = [{"data":{"token":"1|x"}}])" },
+        // JSON that is not an object: the body is not echoed, it can hold a token.
+        LoginCase { 200, R"([{"data":{"token":"1|x"}}])", "(procAwbFanCourierLogin) - Eroare obtinere token." },
+        LoginCase { 200, R"("1|x")", "(procAwbFanCourierLogin) - Eroare obtinere token." },
+        LoginCase { 200, "[]", "(procAwbFanCourierLogin) - Eroare obtinere token." },
+        LoginCase { 200, "42", "(procAwbFanCourierLogin) - Eroare obtinere token." },
         LoginCase { 503, "{}", "HTTP/1.1 503 Service Unavailable" }));
 
 TEST(CourierEncoding, ValuesAreEncodedAndReachTheServerIntact)

@@ -286,3 +286,19 @@ TEST_F(CourierFollowUp, DefaultLabelDirectoryIsPrivateToTheUser)
 }
 
 } // namespace
+
+TEST(LabelPath, FileNameJoinsTheFolderOrStandsAlone)
+{
+    const struct
+    {
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        { "", "awb.pdf" }, // no folder could be determined: the working directory's file
+        { "/var/lib/wColvarin", "/var/lib/wColvarin/awb.pdf" },
+        { "/var/lib/wColvarin/", "/var/lib/wColvarin/awb.pdf" },
+        { "/", "/awb.pdf" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfProcAwbTerti::labelPathIn(QString::fromUtf8(c.folder)), QString::fromUtf8(c.path)) << c.folder;
+}

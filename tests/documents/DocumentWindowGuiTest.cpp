@@ -49,6 +49,7 @@ private Q_SLOTS:
     void searchFillsTheGridsAndDetailsFollowTheSelection();
     void emptyRoleShowsTheMessageAndKeepsTheGrids();
     void typingIntoTheDocumentFilterShowsTheMatchingRows();
+    void typingIntoThePositionAndShipmentFiltersShowsTheMatchingRows();
     void reReadKeepsTheSelectedDocument();
     void jsonViewerShowsTheTextLaidOutAndForgetsItOnClose();
     void screenshots();
@@ -174,8 +175,11 @@ void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
         QVERIFY2(child<DataGrid>(grid), grid);
     QVERIFY(child<DataGrid>("cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
     QVERIFY(!child<DataGrid>("cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
-    QVERIFY(child<DataGrid>("cxGrid1")->findChild<QLineEdit*>(QStringLiteral("filter_partener"))->isVisible());
-    QVERIFY(!child<DataGrid>("cxGrid3")->findChild<QLineEdit*>(QStringLiteral("filter_nr_awb"))->isVisible());
+    // Each grid has its filter row.
+    for (const auto& [grid, cell] : { std::pair { "cxGrid1", "filter_partener" },
+                                      { "cxGrid2", "filter_articol" },
+                                      { "cxGrid3", "filter_nr_awb" } })
+        QVERIFY2(child<DataGrid>(grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
 }
 
 void DocumentWindowGuiTest::gridsHaveTheirColumns()
@@ -298,6 +302,40 @@ void DocumentWindowGuiTest::typingIntoTheDocumentFilterShowsTheMatchingRows()
     partner->clear();
     QCOMPARE(documents->visibleRowCount(), 4);
     QCOMPARE(m_window->lists().document(QStringLiteral("nr_doc")).toString(), QStringLiteral("RS2"));
+}
+
+void DocumentWindowGuiTest::typingIntoThePositionAndShipmentFiltersShowsTheMatchingRows()
+{
+    searchMarch();
+    DataGrid* positions = m_window->positionGrid();
+    auto* article = positions->findChild<QLineEdit*>(QStringLiteral("filter_articol"));
+    QTest::mouseClick(article, Qt::LeftButton);
+    QTest::keyClicks(article, QStringLiteral("LAPTOP"));
+    QCOMPARE(shown(positions, "articol"), QStringList { QStringLiteral("Laptop Dell Latitude") });
+    QCOMPARE(positions->counterText(), QStringLiteral("1 / 1"));
+
+    DataGrid* shipments = m_window->shipmentGrid();
+    QCOMPARE(shipments->visibleRowCount(), 3);
+    auto* status = shipments->findChild<QLineEdit*>(QStringLiteral("filter_status_awb"));
+    QTest::mouseClick(status, Qt::LeftButton);
+    QTest::keyClicks(status, QStringLiteral("livr"));
+    QCOMPARE(shown(shipments, "nr_awb"), QStringList { QStringLiteral("A101") });
+    // The shipment the buttons act on is the one left in sight.
+    QCOMPARE(m_window->lists().shipment(QStringLiteral("nr_awb")).toString(), QStringLiteral("A101"));
+    QTest::keyClick(status, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(status, QStringLiteral("ANUL"));
+    QCOMPARE(shipments->visibleRowCount(), 2);
+    QVERIFY(shown(shipments, "nr_awb").contains(m_window->lists().shipment(QStringLiteral("nr_awb")).toString()));
+
+    // The filters stay while the operator moves to another document, as the document grid's do.
+    clickRow(m_window->documentGrid(), 1);
+    QCOMPARE(m_window->lists().document(QStringLiteral("nr_doc")).toString(), QStringLiteral("FC1"));
+    QCOMPARE(positions->visibleRowCount(), 0);
+    QCOMPARE(shipments->visibleRowCount(), 0);
+    article->clear();
+    status->clear();
+    QCOMPARE(shown(positions, "articol"), QStringList { QStringLiteral("Imprimanta laser") });
+    QCOMPARE(shown(shipments, "nr_awb"), QStringList { QStringLiteral("B200") });
 }
 
 void DocumentWindowGuiTest::reReadKeepsTheSelectedDocument()

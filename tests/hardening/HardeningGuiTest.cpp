@@ -148,12 +148,13 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
         if (name.startsWith(QStringLiteral("email")))
             paste(edit,
                   name.endsWith(QStringLiteral("Exp")) ? QStringLiteral("ana@alfa.ro") : QStringLiteral("x@y.ro"));
-        else if (qobject_cast<OptionalIntEdit*>(edit))
+        else if (auto* spin = qobject_cast<OptionalIntEdit*>(edit->parentWidget()))
             paste(edit,
-                  name == QStringLiteral("nrPlicuri") ? QStringLiteral("-2147483648") : QStringLiteral("2147483647"));
+                  spin->objectName() == QStringLiteral("nrPlicuri") ? QStringLiteral("-2147483648")
+                                                                    : QStringLiteral("2147483647"));
         else if (qobject_cast<OptionalDoubleEdit*>(edit))
             paste(edit, QStringLiteral("999999999999999.999999999999999"));
-        else if (!qobject_cast<OptionalIntEdit*>(edit->parentWidget()))
+        else
             paste(edit, pasted), ++pastedInto;
     }
     for (LimitedTextEdit* memo : form.findChildren<LimitedTextEdit*>())
@@ -173,7 +174,7 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
             paste(edit, QStringLiteral("0722000111"));
         else if (qobject_cast<QComboBox*>(edit->parentWidget()))
             paste(edit, QStringLiteral("Standard"));
-        else if (qobject_cast<OptionalIntEdit*>(edit) || qobject_cast<OptionalDoubleEdit*>(edit))
+        else if (qobject_cast<OptionalIntEdit*>(edit->parentWidget()) || qobject_cast<OptionalDoubleEdit*>(edit))
             paste(edit, QStringLiteral("2"));
     }
     messages.clear();

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void cleanup();
     void showsThePreparedDocument();
     void editorsWriteTheRecord();
+    void wholeNumbersSpinAndDatesFollowTheShortFormat();
     void pickerCopiesIntoTheSideOfTheButton();
     void pickerWithoutRowOrCancelChangesNothing();
     void pickerListFailureIsShownAndRetried();
@@ -155,8 +158,8 @@ void PickupFormTest::showsThePreparedDocument()
     QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->currentText(), QStringLiteral("Standard"));
     QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->count(), 3);
     QCOMPARE(editor<QLineEdit>("PanelExpediere", "greutate")->text(), QStringLiteral("0.1"));
-    QCOMPARE(editor<QLineEdit>("PanelExpediere", "nrColete")->text(), QStringLiteral("1"));
-    QVERIFY(editor<QLineEdit>("PanelExpediere", "nrPlicuri")->text().isEmpty());
+    QCOMPARE(editor<OptionalIntEdit>("PanelExpediere", "nrColete")->text(), QStringLiteral("1"));
+    QVERIFY(editor<OptionalIntEdit>("PanelExpediere", "nrPlicuri")->text().isEmpty());
     QVERIFY(editor<QLineEdit>("PanelExpediere", "valoareDeclarata")->text().isEmpty());
     const QList<QRadioButton*> payers =
         editor<QGroupBox>("PanelExpediere", "cinePlateste")->findChildren<QRadioButton*>();
@@ -228,6 +231,52 @@ void PickupFormTest::editorsWriteTheRecord()
     QCOMPARE(m_form->formData().dsMemOrder->pickupHourStart.date(), m_form->formData().dsMemOrder->pickup_date);
     QTest::keyClicks(editor("PanelComanda", "obs"), QStringLiteral("Poarta 2"));
     QCOMPARE(m_form->formData().dsMemOrder->obs, QStringLiteral("Poarta 2"));
+}
+
+void PickupFormTest::wholeNumbersSpinAndDatesFollowTheShortFormat()
+{
+    // A short format unlike any the form could have fixed in advance.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *m_picker);
+    openForm("RepServ", "R1");
+
+    const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("LabelDoc"))->text(),
+             QStringLiteral("RepServ nr. R1 din ") + QLocale().toString(QDate(2025, 9, 1), shortFormat)
+                 + QStringLiteral("  "));
+    auto* pickupDate = editor<QDateEdit>("PanelComanda", "pickup_date");
+    QCOMPARE(pickupDate->displayFormat(), shortFormat);
+    QCOMPARE(pickupDate->text(), QLocale().toString(QDate::currentDate().addDays(1), shortFormat));
+
+    // Each whole-number editor shows its arrows, and the up arrow steps an empty editor to 1.
+    for (const char* name : { "nrPlicuri", "nrColete", "inaltime", "latime", "lungime" }) {
+        auto* spin = editor<OptionalIntEdit>("PanelExpediere", name);
+        QVERIFY2(spin, name);
+        QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+        spin->setValue(std::nullopt);
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_All;
+        option.frame = spin->hasFrame();
+        option.buttonSymbols = spin->buttonSymbols();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+        QVERIFY2(up.isValid() && !up.isEmpty(), name);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
+        QCOMPARE(spin->value(), std::optional<int>(1));
+    }
+    QCOMPARE(record().nrPlicuri, std::optional<int>(1));
+    QCOMPARE(record().lungime, std::optional<int>(1));
+
+    // The pickup group holds the date's caption and the two times, no caption of its own beside.
+    QStringList captions;
+    for (const QLabel* label : editor<QGroupBox>("PanelComanda", "GroupDataRidicare")->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            captions.append(label->text());
+    }
+    QCOMPARE(captions, QStringList { QStringLiteral("Data preluare") });
 }
 
 void PickupFormTest::pickerCopiesIntoTheSideOfTheButton()
