@@ -203,7 +203,7 @@ select a.data_doc + s.zile,
        a.emitent,
        'v 2.0', a.data_doc, a.tip_doc, a.nr_doc,
        case s.stare when 'livrat' then 'Livrat'
-                    when 'in tranzit' then 'Expeditie in tranzit'
+                    when 'in tranzit' then 'Expeditie in tranzit spre depozitul de destinatie'
                     else 'AWB-ul a fost inregistrat de catre clientul expeditor' end,
        case s.stare when 'livrat' then 'Ridicata'
                     when 'in tranzit' then 'Ridicata'

@@ -62,6 +62,22 @@ AppError fileError(const QString& what, const QString& path, const QString& reas
     return AppError(what + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
 }
 
+// A courier that cannot make the label still answers 200, with a JSON failure or an empty body; saved as the
+// label, it would reach the PDF viewer as a file it cannot show. Its own message says why, else its first words.
+AppError labelNotReceived(const QString& nrAwb, const QString& content)
+{
+    QString reason = JsonRead(content).text(QStringLiteral("message")).value_or(QString()).trimmed();
+    if (reason.isEmpty() || reason == QLatin1String("null")) {
+        reason = content.left(300);
+        if (reason.size() == 300 && reason.back().isHighSurrogate())
+            reason.chop(1);
+    }
+    QString message = QStringLiteral("Eticheta AWB ") + nrAwb + QStringLiteral(" nu a fost primita.");
+    if (!reason.isEmpty())
+        message += u' ' + reason;
+    return AppError(message);
+}
+
 } // namespace
 
 QString TfProcAwbTerti::labelFilePath() const
@@ -89,6 +105,8 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const Q
     RESTRequest1.addField(QStringLiteral("pdf"), QStringLiteral("1"));
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
     executeExpecting(200, QStringLiteral("print AWB"));
+    if (!RESTResponse1.rawBytes.startsWith("%PDF-"))
+        throw labelNotReceived(pNrAwb, RESTResponse1.content);
 
     const QString path = labelFilePath();
     const QString directory = QFileInfo(path).absolutePath();

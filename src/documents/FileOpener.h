@@ -3,25 +3,35 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Hands a file to the desktop's default application for its type; tests record the path instead.
 class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
-    // Whether an application took the file is not reported: the file stays where it is either way.
-    virtual void open(const QString& path) = 0;
+    // False when no application will take the file. The file stays where it is either way.
+    virtual bool open(const QString& path) = 0;
 };
 
 class DesktopFileOpener : public FileOpener
 {
 public:
-    void open(const QString& path) override;
+    bool open(const QString& path) override;
+
+    // Whether the desktop names an application for the type, as xdg-mime answers; empty when it cannot be asked.
+    static std::optional<bool> hasDefaultApplication(const QString& mimeType);
 };
 
 class RecordingFileOpener : public FileOpener
 {
 public:
-    void open(const QString& path) override { opened << path; }
+    bool open(const QString& path) override
+    {
+        opened << path;
+        return accepts;
+    }
 
     QStringList opened;
+    bool accepts = true;
 };

@@ -5,6 +5,8 @@
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 
+#include <QDir>
+
 const QString ShipmentActions::noDocumentsMessage = QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\"");
 const QString ShipmentActions::noShipmentMessage = QStringLiteral("Nu aveti inregistrari.");
 const QString ShipmentActions::alreadyGeneratedMessage =
@@ -74,6 +76,12 @@ QString ShipmentActions::downloadLabel()
     return m_procAwbTerti.procAwbFanCourierAWBPdf(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
                                                   m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional,
                                                   m_lists.shipment(QStringLiteral("nr_awb")).toString());
+}
+
+QString ShipmentActions::noPdfViewerMessage(const QString& path)
+{
+    return QStringLiteral("Eticheta a fost salvata in ") + QDir::toNativeSeparators(path)
+        + QStringLiteral(", dar nu exista un program care sa deschida fisiere PDF.");
 }
 
 JsonView ShipmentActions::awbJson() const

@@ -39,6 +39,8 @@ public:
 
     // Downloads the current shipment's label; returns the file's path.
     QString downloadLabel();
+    // When the label was saved but nothing on the machine opens it.
+    static QString noPdfViewerMessage(const QString& path);
 
     // The JSON sent for the current shipment's AWB or pickup order. The lists are neither re-read nor consulted
     // beyond the current shipment.

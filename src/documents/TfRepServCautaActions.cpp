@@ -4,6 +4,7 @@
 #include "TfJsonPretty.h"
 #include "TfRepServCauta.h"
 #include "app/Messages.h"
+#include "core/AppError.h"
 
 #include <QPushButton>
 
@@ -51,7 +52,11 @@ void TfRepServCauta::ButtonGenAwbRidicareClick()
 
 void TfRepServCauta::ButtonPrintPdfAwbClick()
 {
-    runGuarded(m_messages, this, [this] { m_fileOpener.open(m_actions.downloadLabel()); });
+    runGuarded(m_messages, this, [this] {
+        const QString path = m_actions.downloadLabel();
+        if (!m_fileOpener.open(path))
+            throw AppError(ShipmentActions::noPdfViewerMessage(path));
+    });
 }
 
 void TfRepServCauta::ButtonVeziJsonAwbClick()

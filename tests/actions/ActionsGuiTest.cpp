@@ -8,6 +8,7 @@
 #include "documents/TfRepServCauta.h"
 #include "widgets/DataGrid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void generationIsRefusedForADocumentWithAShipment();
     void generationOpensThePickupFormForTheCurrentDocument();
     void labelIsDownloadedAndOpened();
+    void labelThatCannotBeShownIsReported();
     void jsonViewsShowWhatWasSent();
     void deletionRemovesOrderAwbAndRow();
     void deletionWithoutOrderDeletesOnlyTheAwb();
@@ -94,6 +96,7 @@ void ActionsGuiTest::init()
     m_world->reset();
     m_messages.clear();
     m_opener.opened.clear();
+    m_opener.accepts = true;
     m_window = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
                                                 m_launcher, m_json, m_opener);
     m_window->show();
@@ -299,6 +302,40 @@ void ActionsGuiTest::labelIsDownloadedAndOpened()
     QVERIFY(contents(path).contains(second.toLatin1()));
     QVERIFY(!contents(path).contains(first.toLatin1()));
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
+}
+
+void ActionsGuiTest::labelThatCannotBeShownIsReported()
+{
+    const QString known = m_world->bookShipment(addDoc("S1"));
+    const QString unknown = QStringLiteral("7000170290031");
+    m_world->addShipment(unknown, QStringLiteral("18601901"), addDoc("S2"));
+    search();
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // Saved, but nothing on the machine opens PDF files: the operator learns where the label is.
+    m_opener.accepts = false;
+    selectDocument(QStringLiteral("S1"));
+    click("ButtonPrintPdfAwb");
+    const QString path = m_world->courier.labelFilePath();
+    QCOMPARE(m_opener.opened, QStringList { path });
+    QCOMPARE(lastError(),
+             QStringLiteral("Eticheta a fost salvata in ") + QDir::toNativeSeparators(path)
+                 + QStringLiteral(", dar nu exista un program care sa deschida fisiere PDF."));
+    const QByteArray label = contents(path);
+    QVERIFY(label.startsWith("%PDF-"));
+    QVERIFY(label.contains(known.toLatin1()));
+
+    // The courier does not know the AWB and says so in a 200 answer: no file is replaced, nothing is opened.
+    m_opener.accepts = true;
+    selectDocument(QStringLiteral("S2"));
+    click("ButtonPrintPdfAwb");
+    QCOMPARE(lastError(), QStringLiteral("Eticheta AWB %1 nu a fost primita. AWB-ul %1 nu a fost gasit.").arg(unknown));
+    QCOMPARE(m_opener.opened.size(), 1);
+    QCOMPARE(contents(path), label);
+    QCOMPARE(m_messages.entries.size(), std::size_t(2));
 }
 
 void ActionsGuiTest::jsonViewsShowWhatWasSent()

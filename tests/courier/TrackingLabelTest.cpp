@@ -229,8 +229,8 @@ TEST_F(CourierFollowUp, LabelIsWrittenWholeAndReplaced)
     EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")), expectedPath);
     EXPECT_TRUE(fileBytes(expectedPath) == first);
 
-    const QByteArray second = "<html>not a pdf</html>";
-    answer(QString(), QStringLiteral("/awb/label"), 200, second, QStringLiteral("text/html"));
+    const QByteArray second = "%PDF-1.7\n%%EOF\n";
+    answer(QString(), QStringLiteral("/awb/label"), 200, second, QStringLiteral("application/pdf"));
     EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("2")), expectedPath);
     EXPECT_EQ(fileBytes(expectedPath), second);
 
@@ -244,6 +244,52 @@ TEST_F(CourierFollowUp, LabelIsWrittenWholeAndReplaced)
     EXPECT_EQ(path, QStringLiteral("untouched"));
     EXPECT_EQ(fileBytes(expectedPath), second);
     EXPECT_EQ(QDir(m_labels.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("awb.pdf") });
+}
+
+// A 200 answer that is not a PDF is the courier saying why there is no label: it is neither saved nor returned.
+TEST_F(CourierFollowUp, AnswerThatIsNotAPdfIsNoLabel)
+{
+    const QByteArray earlier = "%PDF-1.4 earlier label";
+    const QString long301 = QStringLiteral("<html>") + QString(295, u'x');
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        QString contentType;
+        QString reason; // what follows "Eticheta AWB 7000170290031 nu a fost primita."
+    } cases[] = {
+        { "JSON with a message", R"({"status":"fail","message":"AWB-ul 7000170290031 nu a fost gasit."})",
+          QStringLiteral("application/json"), QStringLiteral(" AWB-ul 7000170290031 nu a fost gasit.") },
+        { "JSON with a numeric message", R"({"status":"fail","message":42})", QStringLiteral("application/json"),
+          QStringLiteral(" 42") },
+        { "JSON without a message", R"({"status":"fail","data":[]})", QStringLiteral("application/json"),
+          QStringLiteral(" {\"status\":\"fail\",\"data\":[]}") },
+        { "JSON with a null message", R"({"status":"error","message":null})", QStringLiteral("application/json"),
+          QStringLiteral(" {\"status\":\"error\",\"message\":null}") },
+        { "a few bytes", "%PD", QStringLiteral("application/pdf"), QStringLiteral(" %PD") },
+        { "an empty body", "", QStringLiteral("application/pdf"), QString() },
+        { "a page of HTML", (long301 + QStringLiteral("</html>")).toUtf8(), QStringLiteral("text/html"),
+          u' ' + long301.left(300) },
+        { "the PDF marker later on", "\n%PDF-1.4", QStringLiteral("application/pdf"), QStringLiteral(" \n%PDF-1.4") },
+    };
+    courier->vTokenFanCourier = QStringLiteral("t");
+    const QString target = m_labels.path() + QStringLiteral("/awb.pdf");
+    answer(QString(), QStringLiteral("/awb/label"), 200, earlier, QStringLiteral("application/pdf"));
+    ASSERT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")), target);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(QString(), QStringLiteral("/awb/label"), 200, c.body, c.contentType);
+        QString path = QStringLiteral("untouched");
+        EXPECT_EQ(errorOf([&] {
+                      path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(),
+                                                              QStringLiteral("7000170290031"));
+                  }),
+                  QStringLiteral("Eticheta AWB 7000170290031 nu a fost primita.") + c.reason);
+        EXPECT_EQ(path, QStringLiteral("untouched"));
+        EXPECT_EQ(fileBytes(target), earlier);
+        EXPECT_EQ(QDir(m_labels.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList { QStringLiteral("awb.pdf") });
+    }
 }
 
 TEST_F(CourierFollowUp, UnwritableLabelFailsWithTheFileError)

@@ -283,22 +283,22 @@ TEST_F(CourierFaults, LabelIsWrittenOnlyWhenItArrived)
     for (const FaultCase& c : kFaults) {
         SCOPED_TRACE(c.name);
         fresh();
-        world->bookShipment(addDoc(QStringLiteral("D1")));
+        const QString awb = world->bookShipment(addDoc(QStringLiteral("D1")));
         searchAndSelect(QStringLiteral("D1"));
         const ScriptedAnswer answer = faultyAnswer(c.fault, "GET", "/awb/label", 200, pdf);
         sim().script(answer);
         QString path;
         const QString message = errorOf([&] { path = actions->downloadLabel(); });
         const QString target = world->courier.labelFilePath();
-        // Whatever a 200 answer carries is the label, whether or not it looks like one.
-        if (answer.status == 200 && !answer.drop && answer.delayMs == 0) {
+        // A 200 answer is the label only when it is a PDF; anything else is the courier explaining its absence.
+        if (answer.status == 200 && !answer.drop && answer.delayMs == 0 && answer.body.startsWith("%PDF-")) {
             EXPECT_EQ(message, QString()) << head(message);
             EXPECT_EQ(path, target);
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_TRUE(file.readAll() == answer.body);
         } else {
-            expectFailure(c, message, QString());
+            expectFailure(c, message, QStringLiteral("Eticheta AWB ") + awb + QStringLiteral(" nu a fost primita."));
             EXPECT_EQ(path, QString());
             EXPECT_FALSE(QFileInfo::exists(target));
         }

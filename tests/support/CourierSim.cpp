@@ -81,6 +81,8 @@ void CourierSim::start()
                             QStringLiteral("--token-lifetime"), QString::number(m_options.tokenLifetimeSec) };
     if (!m_options.certFile.isEmpty())
         arguments << QStringLiteral("--cert") << m_options.certFile << QStringLiteral("--key") << m_options.keyFile;
+    if (!m_options.knownShipmentsFile.isEmpty())
+        arguments << QStringLiteral("--known-shipments") << m_options.knownShipmentsFile;
 
     // Output goes to files: pipes would need an event loop, which GoogleTest programs do not run.
     m_process = std::make_unique<QProcess>();

@@ -18,6 +18,7 @@ struct CourierSimOptions
     QString pass = QStringLiteral("testing");
     QString clientId = QStringLiteral("7032158");
     int tokenLifetimeSec = 86400;
+    QString knownShipmentsFile; // rows of awb_terti_fan as JSON lines, known from the start
 };
 
 // Replaces the real handling of the next matching request(s); the request is still logged.

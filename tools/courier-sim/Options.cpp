@@ -29,8 +29,10 @@ Options parseOptions(int argc, char** argv)
             options.help = true;
             continue;
         }
-        static const std::set<std::string> kValued { "--host", "--port", "--port-file", "--cert",          "--key",
-                                                     "--user", "--pass", "--client-id", "--token-lifetime" };
+        static const std::set<std::string> kValued { "--host",           "--port",      "--port-file",
+                                                     "--cert",           "--key",       "--user",
+                                                     "--pass",           "--client-id", "--token-lifetime",
+                                                     "--known-shipments" };
         if (!kValued.contains(option))
             throw std::invalid_argument("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -52,6 +54,8 @@ Options parseOptions(int argc, char** argv)
             options.account.pass = value;
         else if (option == "--client-id")
             options.account.clientId = value;
+        else if (option == "--known-shipments")
+            options.knownShipmentsFile = value;
         else
             options.tokenLifetimeSec = numberArgument(option, value, 0, 10LL * 365 * 86400);
     }
@@ -75,6 +79,8 @@ Options:
   --pass PASSWORD         account password (default testing)
   --client-id ID          account client id (default 7032158)
   --token-lifetime SEC    lifetime of issued tokens in seconds (default 86400)
+  --known-shipments FILE  start out knowing the AWBs and orders that a client stored: one row of its table
+                          awb_terti_fan per line, as JSON (psql -Atc 'select row_to_json(a) from awb_terti_fan a')
   --help                  show this text
 
 Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,

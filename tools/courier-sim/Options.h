@@ -14,6 +14,7 @@ struct Options
     std::string portFile;
     std::string certFile;
     std::string keyFile;
+    std::string knownShipmentsFile;
     Account account;
     long long tokenLifetimeSec = 86400;
     bool help = false;

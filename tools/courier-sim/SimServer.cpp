@@ -1,6 +1,7 @@
 #include "SimServer.h"
 
 #include "IncomingRequest.h"
+#include "KnownShipments.h"
 #include "SocketDrop.h"
 
 #include <httplib.h>
@@ -30,6 +31,14 @@ SimServer::SimServer(const Options& options)
     , m_api(m_state)
     , m_control(m_state, m_scripts, m_log, [this] { interruptPauses(); })
 {
+    if (!options.knownShipmentsFile.empty()) {
+        const KnownCount known = learnShipmentsFromFile(m_state, options.knownShipmentsFile);
+        std::cout << "courier-sim knows " << known.awbs << " AWBs and " << known.orders << " pickup orders from "
+                  << options.knownShipmentsFile;
+        if (known.unreadable > 0)
+            std::cout << " (" << known.unreadable << " unreadable lines skipped)";
+        std::cout << std::endl;
+    }
     // Delayed answers hold a worker each; keep enough for a test that stalls several requests at once.
     m_server->new_task_queue = [] {
         return new httplib::ThreadPool(32);

@@ -157,6 +157,18 @@ bool SimState::setAwbProgress(const std::string& number, int events, std::option
     return true;
 }
 
+bool SimState::adoptAwb(const AwbRecord& awb)
+{
+    std::lock_guard lock(m_mutex);
+    return m_awbs.emplace(awb.number, awb).second;
+}
+
+bool SimState::adoptOrder(const OrderRecord& order)
+{
+    std::lock_guard lock(m_mutex);
+    return m_orders.emplace(order.id, order).second;
+}
+
 OrderRecord SimState::createOrder(const PickupOrder& order)
 {
     std::lock_guard lock(m_mutex);

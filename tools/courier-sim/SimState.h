@@ -88,6 +88,10 @@ public:
     std::optional<AwbRecord> trackAwb(const std::string& number);
     bool setAwbProgress(const std::string& number, int events, std::optional<TrackingPath> path);
 
+    // Takes over a record that a client already holds (an earlier run); false when its number is taken.
+    bool adoptAwb(const AwbRecord& awb);
+    bool adoptOrder(const OrderRecord& order);
+
     OrderRecord createOrder(const PickupOrder& order);
     DeleteResult deleteOrder(const std::string& id);
     std::optional<OrderRecord> trackOrder(const std::string& id);

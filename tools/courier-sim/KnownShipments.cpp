@@ -1,0 +1,162 @@
+#include "KnownShipments.h"
+
+#include "Json.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+std::string textAt(const rapidjson::Value& root, std::initializer_list<const char*> path)
+{
+    return jsonText(jsonAt(root, path)).value_or(std::string());
+}
+
+// A timestamp as row_to_json writes it ("2025-11-20T10:15:00", maybe with fractions), read as local time.
+SystemTime timeOf(const std::string& text)
+{
+    std::tm tm {};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec)
+        != 6)
+        return std::chrono::system_clock::now();
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&tm);
+    return seconds == -1 ? std::chrono::system_clock::now() : std::chrono::system_clock::from_time_t(seconds);
+}
+
+// The sent JSON is read leniently: what the client stored may be older or thinner than what the simulator checks.
+Shipment shipmentOf(const std::string& sentJson)
+{
+    Shipment shipment;
+    rapidjson::Document document;
+    document.Parse(sentJson.c_str(), sentJson.size());
+    if (document.HasParseError() || !document.IsObject())
+        return shipment;
+    const rapidjson::Value* shipments = jsonAt(document, { "shipments" });
+    if (shipments == nullptr || !shipments->IsArray() || shipments->Empty() || !(*shipments)[0].IsObject())
+        return shipment;
+    const rapidjson::Value& item = (*shipments)[0];
+    shipment.service = textAt(item, { "info", "service" });
+    shipment.content = textAt(item, { "info", "content" });
+    shipment.weight = jsonNumber(jsonAt(item, { "info", "weight" })).value_or(0);
+    shipment.parcels = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "parcel" })).value_or(0));
+    shipment.envelopes = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "envelope" })).value_or(0));
+    shipment.cod = jsonNumber(jsonAt(item, { "info", "cod" })).value_or(0);
+    shipment.recipientName = textAt(item, { "recipient", "name" });
+    shipment.recipientContact = textAt(item, { "recipient", "contactPerson" });
+    shipment.recipientLocality = textAt(item, { "recipient", "address", "locality" });
+    shipment.recipientCounty = textAt(item, { "recipient", "address", "county" });
+    shipment.senderLocality = textAt(item, { "sender", "address", "locality" });
+    return shipment;
+}
+
+PickupOrder orderOf(const std::string& sentJson, const std::string& awbNumber)
+{
+    PickupOrder order;
+    order.awbNumber = awbNumber;
+    order.orderType = "Standard";
+    rapidjson::Document document;
+    document.Parse(sentJson.c_str(), sentJson.size());
+    if (document.HasParseError() || !document.IsObject())
+        return order;
+    const std::string type = textAt(document, { "info", "orderType" });
+    if (!type.empty())
+        order.orderType = type;
+    order.pickupDate = textAt(document, { "info", "pickupDate" });
+    order.firstHour = textAt(document, { "info", "pickupHours", "first" });
+    order.secondHour = textAt(document, { "info", "pickupHours", "second" });
+    return order;
+}
+
+AwbRecord awbOf(const rapidjson::Value& row, const std::string& number)
+{
+    AwbRecord awb;
+    awb.number = number;
+    awb.shipment = shipmentOf(textAt(row, { "json_awb" }));
+    awb.path = pathForRecipient(awb.shipment.recipientName);
+    awb.created = timeOf(textAt(row, { "data_ins_awb" }));
+    const std::vector<AwbEventDef>& path = awbEvents(awb.path);
+    const std::string status = textAt(row, { "status_awb" });
+    int shown = 0;
+    for (std::size_t i = 0; i < path.size() && shown == 0; ++i) {
+        if (status == path[i].name)
+            shown = static_cast<int>(i) + 1;
+    }
+    const std::string origin =
+        awb.shipment.senderLocality.empty() ? std::string("Bucuresti") : awb.shipment.senderLocality;
+    const SystemTime now = std::chrono::system_clock::now();
+    for (int i = 0; i < shown; ++i) {
+        const std::string& place = path[i].atDestination ? awb.shipment.recipientLocality : origin;
+        awb.events.push_back(
+            ShownEvent { path[i].id, path[i].name, place, formatDateTime(now - std::chrono::minutes(shown - i)) });
+    }
+    awb.step = shown > 0 ? shown + 1 : 0;
+    return awb;
+}
+
+OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const std::string& awbNumber)
+{
+    OrderRecord record;
+    record.id = id;
+    long long numeric = 0;
+    const bool isNumber = std::sscanf(id.c_str(), "%lld", &numeric) == 1 && std::to_string(numeric) == id;
+    record.number = "SI" + (isNumber ? std::to_string(300000000LL + numeric % 100000000LL) : id);
+    record.order = orderOf(textAt(row, { "json_order" }), awbNumber);
+    record.created = timeOf(textAt(row, { "data_ins_order" }));
+    const std::vector<OrderEventDef>& events = orderEvents();
+    const std::string status = textAt(row, { "status_order" });
+    int shown = 0;
+    for (std::size_t i = 0; i < events.size() && shown == 0; ++i) {
+        if (status == events[i].nameRo)
+            shown = static_cast<int>(i) + 1;
+    }
+    const SystemTime now = std::chrono::system_clock::now();
+    for (int i = 0; i < shown; ++i) {
+        record.events.push_back(ShownEvent { std::to_string(events[i].id), events[i].nameRo, std::string(),
+                                             formatDateTime(now - std::chrono::minutes(shown - i)) });
+    }
+    record.step = shown;
+    return record;
+}
+
+} // namespace
+
+KnownCount learnShipments(SimState& state, std::istream& rows)
+{
+    KnownCount count;
+    std::string line;
+    while (std::getline(rows, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        rapidjson::Document row;
+        row.Parse(line.c_str(), line.size());
+        const std::string number = row.HasParseError() || !row.IsObject() ? std::string() : textAt(row, { "nr_awb" });
+        if (number.empty()) {
+            ++count.unreadable;
+            continue;
+        }
+        if (state.adoptAwb(awbOf(row, number)))
+            ++count.awbs;
+        const std::string id = textAt(row, { "id_order" });
+        if (!id.empty() && state.adoptOrder(orderOf(row, id, number)))
+            ++count.orders;
+    }
+    return count;
+}
+
+KnownCount learnShipmentsFromFile(SimState& state, const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    return learnShipments(state, file);
+}
+
+} // namespace sim
