@@ -377,22 +377,64 @@ TEST_F(VerificationTest, DayOfTwoHundredFiftyAwbsIsReadInThreePages)
     EXPECT_EQ(all[250].stare, FanDayCheck::stareInregistrat);
 }
 
-// A first page of 100 of 250 AWBs, as the courier would answer it.
-QByteArray firstOfThreePages()
+// A page of AWBs numbered from `first`, as the courier would answer it; a negative total or page size is left out.
+QByteArray awbPage(int first, int rows, int total = 250, const QJsonValue& perPage = 100)
 {
     QJsonArray data;
-    for (int i = 0; i < 100; ++i)
+    for (int i = first; i < first + rows; ++i)
         data.append(QJsonObject {
             { QStringLiteral("info"),
               QJsonObject { { QStringLiteral("awbNumber"), 7100000000000.0 + i },
                             { QStringLiteral("date"), QStringLiteral("2026-01-05 10:00:00") } } },
             { QStringLiteral("sender"), QJsonObject { { QStringLiteral("name"), QStringLiteral("ALFA SRL") } } } });
-    return QJsonDocument(QJsonObject { { QStringLiteral("status"), QStringLiteral("success") },
-                                       { QStringLiteral("data"), data },
-                                       { QStringLiteral("total"), 250 },
-                                       { QStringLiteral("perPage"), 100 },
-                                       { QStringLiteral("currentPage"), 1 } })
-        .toJson(QJsonDocument::Compact);
+    QJsonObject page { { QStringLiteral("status"), QStringLiteral("success") }, { QStringLiteral("data"), data } };
+    if (total >= 0)
+        page.insert(QStringLiteral("total"), total);
+    if (!perPage.isNull())
+        page.insert(QStringLiteral("perPage"), perPage);
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+QByteArray firstOfThreePages()
+{
+    return awbPage(0, 100);
+}
+
+TEST_F(VerificationTest, PagesFollowTheCouriersOwnCount)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<QByteArray> pages;
+        int lines;
+    } cases[] = {
+        // Fewer rows a page than asked for: its own page size counts.
+        { "fifty a page", { awbPage(0, 50, 120, 50), awbPage(50, 50, 120, 50), awbPage(100, 20, 120, 50) }, 120 },
+        { "numbers as text",
+          { awbPage(0, 50, 60, QStringLiteral("50")), awbPage(50, 10, 60, QStringLiteral("50")) },
+          60 },
+        // Without a total, a full page means there may be another.
+        { "no total", { awbPage(0, 100, -1, QJsonValue()), awbPage(100, 3, -1, QJsonValue()) }, 103 },
+        // A row that moved to the next page while the pages were read is listed once.
+        { "row seen twice", { awbPage(0, 100, 150), awbPage(99, 51, 150) }, 150 },
+        // Rows deleted meanwhile: an empty page ends the reading.
+        { "fewer than announced", { awbPage(0, 100, 300), awbPage(100, 0, 300) }, 100 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        for (const QByteArray& body : c.pages) {
+            ScriptedAnswer page;
+            page.method = QStringLiteral("GET");
+            page.path = QStringLiteral("/reports/awb");
+            page.body = body;
+            sim().script(page);
+        }
+        check->search(today());
+        EXPECT_EQ(lines().size(), static_cast<std::size_t>(c.lines));
+        EXPECT_EQ(world->requests(QStringLiteral("/reports/awb")).size(), c.pages.size());
+    }
 }
 
 TEST_F(VerificationTest, FailureOnTheSecondPageKeepsTheLastGoodList)
