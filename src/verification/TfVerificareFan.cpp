@@ -57,6 +57,7 @@ void TfVerificareFan::buildControls(TdmCon& dmCon)
     cxDateVerificare->setObjectName(QStringLiteral("cxDateVerificare"));
     cxDateVerificare->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     cxDateVerificare->setCalendarPopup(true);
+    cxDateVerificare->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     ButtonCautaVerificare = new QPushButton(QStringLiteral("Cauta"), this);
     ButtonCautaVerificare->setObjectName(QStringLiteral("ButtonCautaVerificare"));
     ButtonCautaVerificare->setDefault(true);
