@@ -4,6 +4,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
     , m_loginProcess(dmCon, m_services.settings, m_services.title)
     , m_pickupLauncher(fAwbFanCourierPreluareTerti)
+    , m_questions(m_services.title)
     , fMenuColvarin(dmCon, dmColvarin, frmLogin, *m_services.messages, [this] { fRepServCauta.showOrRaise(); })
     , dmCon(m_services.settings)
     , frmLogin(m_loginProcess, *m_services.messages, m_services.rememberedLoginPath, &fMenuColvarin)
@@ -13,7 +14,10 @@ ColvarinApplication::ColvarinApplication(Services services)
                     *m_services.fileOpener)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
+    , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, m_questions)
 {
+    QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
+                     &TfVerificareFan::showOrRaise);
 }
 
 ColvarinApplication::~ColvarinApplication() = default;

@@ -15,6 +15,8 @@
 #include "login/TfrmLogin.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
 #include "pickup/TfLocalitatiFanCourier.h"
+#include "verification/Questions.h"
+#include "verification/TfVerificareFan.h"
 
 // Owns the ten forms and modules of a run, created once and in this order; each receives what it uses through its
 // constructor (some of them before the object they refer to is built, so constructors only keep references).
@@ -40,6 +42,7 @@ private:
     Services m_services;
     LoginProcess m_loginProcess;
     ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
+    QtQuestions m_questions;
 
 public:
     TfMenuColvarin fMenuColvarin;
@@ -52,4 +55,6 @@ public:
     TdmJsonTypesFanCourier dmJsonTypesFanCourier;
     TfLocalitatiFanCourier fLocalitatiFanCourier;
     TfJsonPretty fJsonPretty;
+    // Not one of the ten: the courier's day beside the shipments, opened from the document window.
+    TfVerificareFan fVerificareFan;
 };

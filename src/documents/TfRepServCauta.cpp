@@ -147,6 +147,9 @@ void TfRepServCauta::buildControls()
     statusButton->setWrapWidth(230);
     ButtonPreluareStatus = statusButton;
     top->addWidget(ButtonPreluareStatus, 0, Qt::AlignBottom);
+    ButtonVerificareFan = button("ButtonVerificareFan", QStringLiteral("Verificare FanCourier"), this);
+    top->addWidget(ButtonVerificareFan, 0, Qt::AlignBottom);
+    connect(ButtonVerificareFan, &QPushButton::clicked, this, &TfRepServCauta::verificationRequested);
     top->addStretch(1);
     layout->addLayout(top);
 

@@ -55,6 +55,10 @@ public:
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
 
+Q_SIGNALS:
+    // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.
+    void verificationRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -80,6 +84,7 @@ private:
     QDateEdit* cxDateEditSf = nullptr;
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareStatus = nullptr;
+    QPushButton* ButtonVerificareFan = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;
     QLabel* Label2 = nullptr;

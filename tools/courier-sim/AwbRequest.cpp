@@ -133,12 +133,18 @@ ShipmentCheck checkShipment(const rapidjson::Value& item)
         shipment.recipientLocality = textOf(item, { "recipient", "address", "locality" });
         shipment.recipientCounty = textOf(item, { "recipient", "address", "county" });
         shipment.senderLocality = textOf(item, { "sender", "address", "locality" });
+        shipment.senderName = textOf(item, { "sender", "name" });
         check.shipment = std::move(shipment);
     }
     return check;
 }
 
 } // namespace
+
+double awbTariff(const Shipment& shipment)
+{
+    return std::round((14.5 + 2.35 * std::ceil(shipment.weight) + shipment.cod * 0.01) * 100.0) / 100.0;
+}
 
 void checkClientId(const rapidjson::Value* clientId, const std::string& accountClientId, FieldErrors& errors)
 {

@@ -19,6 +19,7 @@ struct Shipment
     std::string recipientLocality;
     std::string recipientCounty;
     std::string senderLocality;
+    std::string senderName; // the third party the parcel is picked up from, as the day's listing shows it
     double weight = 0;
     int parcels = 0;
     int envelopes = 0;
@@ -39,6 +40,9 @@ struct AwbRequestCheck
 
 // Reads a /intern-awb body the way the courier validates it: the request as a whole, then shipment by shipment.
 AwbRequestCheck checkAwbRequest(const std::string& body, const std::string& accountClientId);
+
+// What the courier charges for a shipment, as the creation answer and the day's listing show it.
+double awbTariff(const Shipment& shipment);
 
 // Shared with the pickup order: clientId present and equal to the account's.
 void checkClientId(const rapidjson::Value* clientId, const std::string& accountClientId, FieldErrors& errors);

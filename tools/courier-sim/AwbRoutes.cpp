@@ -16,7 +16,7 @@ double roundCents(double value)
 void writeCreated(JsonWriter& w, const AwbRecord& awb, bool numberAsString)
 {
     const Shipment& shipment = awb.shipment;
-    const double tariff = roundCents(14.5 + 2.35 * std::ceil(shipment.weight) + shipment.cod * 0.01);
+    const double tariff = awbTariff(shipment);
     w.StartObject();
     w.Key("awbNumber");
     writeDigits(w, awb.number, numberAsString);

@@ -84,7 +84,8 @@ Options:
   --help                  show this text
 
 Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,
-DELETE /order, GET /reports/awb/tracking, GET /reports/orders/tracking.
+DELETE /order, GET /reports/awb/tracking, GET /reports/orders/tracking,
+GET /reports/awb and GET /reports/orders (a day's AWBs and orders, 100 a page at most).
 
 Control routes (no token, never logged):
   POST /__control/reset          forget AWBs, orders, tokens, scripts, log and settings

@@ -86,6 +86,11 @@ OrderRequestCheck checkOrderRequest(const std::string& body, const std::string& 
     const std::optional<double> weight = jsonNumber(jsonAt(document, { "info", "weight" }));
     if (!weight || !std::isfinite(*weight) || *weight <= 0)
         errors.emplace_back("info.weight", "The info.weight must be greater than 0.");
+    else
+        order.weight = *weight;
+    order.parcels = parcels;
+    order.envelopes = envelopes;
+    order.senderName = jsonText(jsonAt(document, { "sender", "name" })).value_or(std::string());
 
     const rapidjson::Value* pickupDate = jsonAt(document, { "info", "pickupDate" });
     order.pickupDate = jsonText(pickupDate).value_or(std::string());

@@ -13,6 +13,11 @@ struct PickupOrder
     std::string pickupDate;
     std::string firstHour;
     std::string secondHour;
+    // Kept for the day's listing only.
+    std::string senderName;
+    int parcels = 0;
+    int envelopes = 0;
+    double weight = 0;
 };
 
 struct OrderRequestCheck
@@ -21,7 +26,7 @@ struct OrderRequestCheck
     PickupOrder order;
 };
 
-// Reads a /order body; unknown members such as "sender" are ignored.
+// Reads a /order body; of the "sender" block only the name is kept, other unknown members are ignored.
 OrderRequestCheck checkOrderRequest(const std::string& body, const std::string& accountClientId);
 
 } // namespace sim

@@ -16,6 +16,9 @@ Reply createOrderRoute(SimState& state, const Incoming& request);
 Reply deleteOrderRoute(SimState& state, const Incoming& request);
 Reply awbTrackingRoute(SimState& state, const Incoming& request);
 Reply orderTrackingRoute(SimState& state, const Incoming& request);
+// What the courier holds for one day, page by page.
+Reply awbListRoute(SimState& state, const Incoming& request);
+Reply orderListRoute(SimState& state, const Incoming& request);
 
 // Query fields, then form-body fields: some clients put DELETE parameters in the body.
 FormFields requestFields(const Incoming& request);

@@ -1,0 +1,153 @@
+#include "CourierDayListing.h"
+
+#include "JsonRead.h"
+#include "TfProcAwbTerti.h"
+#include "core/AppError.h"
+
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+std::optional<qint64> numberAt(const JsonRead& json, const QString& path)
+{
+    bool ok = false;
+    const qint64 value = json.text(path).value_or(QString()).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString textAt(const rapidjson::Value* row, const QString& path)
+{
+    return JsonRead::textOf(JsonRead::find(row, path)).value_or(QString());
+}
+
+// "yyyy-mm-dd hh:nn:ss" as the courier writes it; an AWB listing gives seconds, an order listing only hours.
+QDateTime courierDateTime(const QString& text)
+{
+    for (const QString& format : { QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm") }) {
+        const QDateTime value = QDateTime::fromString(text, format);
+        if (value.isValid())
+            return value;
+    }
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.startOfDay() : QDateTime();
+}
+
+} // namespace
+
+template <typename ReadRow>
+void CourierDayListing::readAllPages(const Account& account, const QString& resource, const QString& dateText,
+                                     const QString& word, ReadRow&& readRow)
+{
+    qint64 pages = 1;
+    for (int page = 1; page <= pages; ++page) {
+        const QString pageWord = QStringLiteral("(Eroare %1 pagina %2)").arg(word).arg(page);
+        if (m_courier.vTokenFanCourier.isEmpty())
+            m_courier.procAwbFanCourierLogin(account.baseUrl, account.user, account.pass);
+        m_courier.RESTClient1.setBaseUrl(account.baseUrl);
+        RestRequest& request = m_courier.RESTRequest1;
+        request.setResource(resource);
+        request.setMethod(RestMethod::Get);
+        request.clearParams();
+        request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_courier.vTokenFanCourier);
+        request.addField(QStringLiteral("clientId"), account.clientId);
+        request.addField(QStringLiteral("date"), dateText);
+        request.addField(QStringLiteral("page"), QString::number(page));
+        request.addField(QStringLiteral("perPage"), QString::number(perPage));
+        request.execute();
+
+        const RestResponse& response = m_courier.RESTResponse1;
+        if (response.statusCode != 200)
+            throw AppError(pageWord + QStringLiteral(" - StatusCode = ") + QString::number(response.statusCode)
+                           + QStringLiteral(", content = ") + response.content);
+        const JsonRead json(response.content);
+        const rapidjson::Value* data = json.find(QStringLiteral("data"));
+        if (!json.isObject() || json.text(QStringLiteral("status")) != QStringLiteral("success") || !data
+            || !data->IsArray())
+            throw AppError(pageWord + QStringLiteral(" - Raspunsul nu contine lista \"data\". Content = ")
+                           + response.content);
+        for (const rapidjson::Value& row : data->GetArray()) {
+            if (!readRow(row))
+                throw AppError(pageWord + QStringLiteral(" - Un rand nu contine numarul. Content = ")
+                               + response.content);
+        }
+
+        // The courier may list fewer rows per page than asked; its own page size tells how many pages there are.
+        // Without a total, a full page means there may be another one.
+        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(perPage);
+        const std::optional<qint64> total = numberAt(json, QStringLiteral("total"));
+        if (data->Empty())
+            break;
+        if (total && shownPerPage > 0)
+            pages = (*total + shownPerPage - 1) / shownPerPage;
+        else if (static_cast<qint64>(data->Size()) >= shownPerPage)
+            pages = page + 1;
+        if (pages > maxPages)
+            throw AppError(
+                QStringLiteral("(Eroare %1) - FanCourier anunta %2 pagini pentru o zi; se citesc cel mult %3.")
+                    .arg(word)
+                    .arg(pages)
+                    .arg(maxPages));
+    }
+}
+
+std::vector<ListedAwb> CourierDayListing::awbsOfDay(const QString& pBaseUrl, const QString& pUserName,
+                                                    const QString& pUserPass, const QString& pClientId,
+                                                    const QDate& day)
+{
+    std::vector<ListedAwb> listed;
+    QSet<QString> seen;
+    readAllPages({ pBaseUrl, pUserName, pUserPass, pClientId }, QStringLiteral("/reports/awb"),
+                 day.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("lista AWB"),
+                 [&](const rapidjson::Value& row) {
+                     const QString number = textAt(&row, QStringLiteral("info.awbNumber"));
+                     if (number.isEmpty() || number == QStringLiteral("null"))
+                         return false;
+                     // A row created while the pages were read can show up on two of them.
+                     if (!seen.contains(number)) {
+                         seen.insert(number);
+                         listed.push_back({ number, courierDateTime(textAt(&row, QStringLiteral("info.date"))),
+                                            textAt(&row, QStringLiteral("sender.name")) });
+                     }
+                     return true;
+                 });
+    return listed;
+}
+
+std::vector<ListedOrder> CourierDayListing::ordersOfDay(const QString& pBaseUrl, const QString& pUserName,
+                                                        const QString& pUserPass, const QString& pClientId,
+                                                        const QDate& day)
+{
+    std::vector<ListedOrder> listed;
+    QSet<QString> seen;
+    readAllPages({ pBaseUrl, pUserName, pUserPass, pClientId }, QStringLiteral("/reports/orders"),
+                 day.toString(QStringLiteral("dd-MM-yyyy")), QStringLiteral("lista comenzi"),
+                 [&](const rapidjson::Value& row) {
+                     const QString id = textAt(&row, QStringLiteral("info.id"));
+                     if (id.isEmpty() || id == QStringLiteral("null"))
+                         return false;
+                     if (seen.contains(id))
+                         return true;
+                     seen.insert(id);
+                     ListedOrder order;
+                     order.id = id;
+                     const QString hour = textAt(&row, QStringLiteral("info.hour"));
+                     order.date = courierDateTime(textAt(&row, QStringLiteral("info.date"))
+                                                  + (hour.isEmpty() ? QString() : QStringLiteral(" ") + hour));
+                     order.senderName = textAt(&row, QStringLiteral("sender.name"));
+                     order.statusId = textAt(&row, QStringLiteral("info.status.id"));
+                     const rapidjson::Value* awbs = JsonRead::find(&row, QStringLiteral("info.awbs"));
+                     if (awbs && awbs->IsArray()) {
+                         for (const rapidjson::Value& awb : awbs->GetArray()) {
+                             const QString number = awb.IsObject() ? textAt(&awb, QStringLiteral("awbNumber"))
+                                                                   : JsonRead::textOf(&awb).value_or(QString());
+                             if (!number.isEmpty())
+                                 order.awbs << number;
+                         }
+                     }
+                     listed.push_back(std::move(order));
+                     return true;
+                 });
+    return listed;
+}

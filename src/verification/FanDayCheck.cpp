@@ -1,0 +1,172 @@
+#include "FanDayCheck.h"
+
+#include "app/TdmColvarin.h"
+#include "core/AppError.h"
+#include "courier/TfProcAwbTerti.h"
+#include "db/PgConnection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const QString FanDayCheck::tipAwb = QStringLiteral("AWB");
+const QString FanDayCheck::tipComanda = QStringLiteral("Comanda");
+const QString FanDayCheck::stareInregistrat = QStringLiteral("inregistrat");
+const QString FanDayCheck::stareDoarLaFan = QStringLiteral("doar la FanCourier");
+const QString FanDayCheck::stareAnulata = QStringLiteral("anulata");
+const QString FanDayCheck::stareDoarInProgram = QStringLiteral("doar in program");
+
+// The courier's lists arrive as JSON parameters. A row records an AWB or an order whatever its own date; only the
+// rows the courier does not list are limited to the day.
+const QString FanDayCheck::dsVerificareFanSql = QStringLiteral(
+    "with fan_awb as (\n"
+    "  select * from json_to_recordset(cast(:pAwbFan as json)) as f(numar text, data_fan timestamp, nume_fan text)\n"
+    "), fan_cmd as (\n"
+    "  select * from json_to_recordset(cast(:pComenziFan as json))\n"
+    "    as f(numar text, data_fan timestamp, nume_fan text, anulata boolean)\n"
+    "), linii as (\n"
+    "  select 'AWB'::text as tip, f.numar, f.data_fan, f.nume_fan, a.data_doc, a.tip_doc, a.nr_doc,\n"
+    "    case when a.nr_awb is null then 'doar la FanCourier' else 'inregistrat' end as stare\n"
+    "  from fan_awb f left outer join awb_terti_fan a on a.nr_awb = f.numar\n"
+    "  union all\n"
+    "  select 'Comanda', f.numar, f.data_fan, f.nume_fan, a.data_doc, a.tip_doc, a.nr_doc,\n"
+    "    case when f.anulata then 'anulata' when a.id_order is null then 'doar la FanCourier' else 'inregistrat' end\n"
+    "  from fan_cmd f left outer join lateral (select data_doc, tip_doc, nr_doc, id_order from awb_terti_fan\n"
+    "    where id_order = f.numar order by data_ins_awb desc limit 1) a on true\n"
+    "  union all\n"
+    "  select 'AWB', a.nr_awb, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
+    "  from awb_terti_fan a\n"
+    "  where a.data_awb = :pData and not exists (select 1 from fan_awb f where f.numar = a.nr_awb)\n"
+    "  union all\n"
+    "  select 'Comanda', a.id_order, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
+    "  from awb_terti_fan a\n"
+    "  where a.data_awb = :pData and a.id_order is not null\n"
+    "    and not exists (select 1 from fan_cmd f where f.numar = a.id_order)\n"
+    ")\n"
+    "select tip, numar, data_fan, nume_fan, data_doc, tip_doc, nr_doc, stare from linii\n"
+    "order by stare in ('doar la FanCourier', 'doar in program') desc, length(numar), numar, tip ;");
+
+namespace {
+
+QJsonValue timestamp(const QDateTime& value)
+{
+    return value.isValid() ? QJsonValue(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QJsonValue();
+}
+
+QString compact(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+FanDayCheck::FanDayCheck(PgConnection& conKorlin, const TdmColvarin& dmColvarin, TfProcAwbTerti& courier)
+    : m_conKorlin(conKorlin)
+    , m_dmColvarin(dmColvarin)
+    , m_courier(courier)
+{ }
+
+void FanDayCheck::search(const QDate& day)
+{
+    if (!day.isValid())
+        throw AppError(QStringLiteral("Alegeti ziua de verificat"));
+    const TdmColvarin& c = m_dmColvarin;
+    CourierDayListing listing(m_courier);
+    const std::vector<ListedAwb> awbs =
+        listing.awbsOfDay(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, day);
+    std::vector<ListedOrder> orders =
+        listing.ordersOfDay(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, day);
+
+    QJsonArray awbRows;
+    for (const ListedAwb& awb : awbs)
+        awbRows.append(QJsonObject { { QStringLiteral("numar"), awb.awbNumber },
+                                     { QStringLiteral("data_fan"), timestamp(awb.date) },
+                                     { QStringLiteral("nume_fan"), awb.senderName } });
+    QJsonArray orderRows;
+    for (const ListedOrder& order : orders)
+        orderRows.append(QJsonObject { { QStringLiteral("numar"), order.id },
+                                       { QStringLiteral("data_fan"), timestamp(order.date) },
+                                       { QStringLiteral("nume_fan"), order.senderName },
+                                       { QStringLiteral("anulata"), order.statusId == QStringLiteral("4") } });
+    PgResult result = m_conKorlin.exec(dsVerificareFanSql,
+                                       { { QStringLiteral("pAwbFan"), compact(awbRows) },
+                                         { QStringLiteral("pComenziFan"), compact(orderRows) },
+                                         { QStringLiteral("pData"), day } });
+    m_day = day;
+    m_orders = std::move(orders);
+    m_result = std::move(result);
+}
+
+QString FanDayCheck::documentOf(int row) const
+{
+    if (m_result.isNull(row, QStringLiteral("nr_doc")))
+        return QString();
+    const QDate date = m_result.value(row, QStringLiteral("data_doc")).toDate();
+    return QStringLiteral(" (%1 %2 din %3)")
+        .arg(m_result.text(row, QStringLiteral("tip_doc")), m_result.text(row, QStringLiteral("nr_doc")),
+             date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+QString FanDayCheck::deletionQuestion(int row) const
+{
+    if (!hasList() || row < 0 || row >= m_result.rowCount())
+        throw AppError(QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\""));
+    const bool awb = m_result.text(row, QStringLiteral("tip")) == tipAwb;
+    const QString numar = m_result.text(row, QStringLiteral("numar"));
+    const QString stare = m_result.text(row, QStringLiteral("stare"));
+    const QString what = awb ? QStringLiteral("AWB-ul ") + numar : QStringLiteral("Comanda ") + numar;
+    if (stare == stareDoarLaFan)
+        return awb ? QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(numar)
+                   : QStringLiteral("Stergeti la FanCourier comanda %1?").arg(numar);
+    if (stare == stareInregistrat)
+        throw AppError(what + (awb ? QStringLiteral(" este inregistrat") : QStringLiteral(" este inregistrata"))
+                       + QStringLiteral(" in program") + documentOf(row)
+                       + QStringLiteral("; se sterge din fereastra documentelor, cu butonul \"Sterge AWB si comanda "
+                                        "ridicare\""));
+    if (stare == stareAnulata)
+        throw AppError(what + QStringLiteral(" este deja anulata la FanCourier"));
+    throw AppError(what + QStringLiteral(" nu apare la FanCourier in ") + m_day.toString(QStringLiteral("dd.MM.yyyy"))
+                   + QStringLiteral("; nu este nimic de sters la FanCourier"));
+}
+
+void FanDayCheck::deleteAtCourier(int row)
+{
+    deletionQuestion(row);
+    try {
+        deleteLine(row);
+    } catch (...) {
+        // What went before the failure (the orders of an AWB) must not stay listed as still at the courier, or the
+        // next attempt would stop at them again. The failure is what the operator is told; the list is replaced
+        // only if it can be read.
+        try {
+            search(m_day);
+        } catch (const std::exception&) { }
+        throw;
+    }
+    search(m_day);
+}
+
+void FanDayCheck::deleteLine(int row)
+{
+    const TdmColvarin& c = m_dmColvarin;
+    const QString numar = m_result.text(row, QStringLiteral("numar"));
+    if (m_result.text(row, QStringLiteral("tip")) == tipComanda) {
+        m_courier.procAwbFanCourierDeleteOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, numar);
+        return;
+    }
+    // The courier would keep a pickup order for an AWB that is gone; only orders nothing records go with it.
+    QStringList orders;
+    for (const ListedOrder& order : m_orders) {
+        if (!order.awbs.contains(numar))
+            continue;
+        for (int other = 0; other < m_result.rowCount(); ++other) {
+            if (m_result.text(other, QStringLiteral("tip")) == tipComanda
+                && m_result.text(other, QStringLiteral("numar")) == order.id
+                && m_result.text(other, QStringLiteral("stare")) == stareDoarLaFan)
+                orders << order.id;
+        }
+    }
+    for (const QString& id : orders)
+        m_courier.procAwbFanCourierDeleteOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, id);
+    m_courier.procAwbFanCourierDeleteAwb(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, numar);
+}

@@ -1,0 +1,137 @@
+#include "TfVerificareFan.h"
+
+#include "Questions.h"
+#include "app/Messages.h"
+#include "db/TdmCon.h"
+#include "widgets/DataGrid.h"
+
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
+                                 Messages& messages, Questions& questions, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_messages(messages)
+    , m_questions(questions)
+    , m_check(dmCon.conKorlin, dmColvarin, procAwbTerti)
+{
+    setObjectName(QStringLiteral("fVerificareFan"));
+    setWindowTitle(QStringLiteral("fVerificareFan"));
+    buildControls(dmCon);
+}
+
+GridColumns TfVerificareFan::columns()
+{
+    const auto column = [](const char* field, const QString& format = {}) {
+        return GridColumn { QLatin1String(field), QString(), format };
+    };
+    return { column("tip"),      column("numar"),    column("data_fan", QStringLiteral("yyyy-mm-dd hh:nn:ss")),
+             column("nume_fan"), column("data_doc"), column("tip_doc"),
+             column("nr_doc"),   column("stare") };
+}
+
+void TfVerificareFan::buildControls(TdmCon& dmCon)
+{
+    auto* layout = new QVBoxLayout(this);
+
+    // The heading of every window of the program: red, bold, half as large again.
+    Label1 = new QLabel(QStringLiteral("Verificare FanCourier"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont headingFont = Label1->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.5);
+    Label1->setFont(headingFont);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(red);
+    layout->addWidget(Label1);
+
+    auto* top = new QHBoxLayout;
+    cxDateVerificare = new QDateEdit(QDate::currentDate(), this);
+    cxDateVerificare->setObjectName(QStringLiteral("cxDateVerificare"));
+    cxDateVerificare->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    cxDateVerificare->setCalendarPopup(true);
+    cxDateVerificare->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+    ButtonCautaVerificare = new QPushButton(QStringLiteral("Cauta"), this);
+    ButtonCautaVerificare->setObjectName(QStringLiteral("ButtonCautaVerificare"));
+    ButtonCautaVerificare->setDefault(true);
+    ButtonStergeLaFan = new QPushButton(QStringLiteral("Sterge la FanCourier"), this);
+    ButtonStergeLaFan->setObjectName(QStringLiteral("ButtonStergeLaFan"));
+    QFont bold = ButtonStergeLaFan->font();
+    bold.setBold(true);
+    ButtonStergeLaFan->setFont(bold);
+    QPalette redText = ButtonStergeLaFan->palette();
+    redText.setColor(QPalette::ButtonText, Qt::red);
+    ButtonStergeLaFan->setPalette(redText);
+    top->addWidget(cxDateVerificare);
+    top->addWidget(ButtonCautaVerificare);
+    top->addStretch(1);
+    top->addWidget(ButtonStergeLaFan);
+    layout->addLayout(top);
+
+    cxGridVerificare = new DataGrid(dmCon.GridTableViewStyleSheetDevExpress, this);
+    cxGridVerificare->setObjectName(QStringLiteral("cxGridVerificare"));
+    cxGridVerificare->setColumns(columns());
+    cxGridVerificare->setKeyFields({ QStringLiteral("tip"), QStringLiteral("numar") });
+    layout->addWidget(cxGridVerificare, 1);
+
+    connect(ButtonCautaVerificare, &QPushButton::clicked, this, &TfVerificareFan::ButtonCautaVerificareClick);
+    connect(ButtonStergeLaFan, &QPushButton::clicked, this, &TfVerificareFan::ButtonStergeLaFanClick);
+}
+
+void TfVerificareFan::showOrRaise()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfVerificareFan::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        // Fits a 1280x720 screen with room for the taskbar and the frame, centred on the screen it opens on.
+        m_placed = true;
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+        const QSize size(std::min(1100, available.width() - 40), std::min(600, available.height() - 80));
+        resize(size);
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    QWidget::showEvent(event);
+    // Until a day is listed the editor offers today, also when the program ran past midnight.
+    if (!event->spontaneous() && !m_check.hasList())
+        cxDateVerificare->setDate(QDate::currentDate());
+}
+
+void TfVerificareFan::showList()
+{
+    cxGridVerificare->setResult(m_check.dsVerificareFan());
+}
+
+void TfVerificareFan::ButtonCautaVerificareClick()
+{
+    runGuarded(m_messages, this, [this] {
+        m_check.search(cxDateVerificare->date());
+        showList();
+    });
+}
+
+void TfVerificareFan::ButtonStergeLaFanClick()
+{
+    runGuarded(m_messages, this, [this] {
+        const int row = cxGridVerificare->currentRow();
+        if (!m_questions.yesNo(this, m_check.deletionQuestion(row)))
+            return;
+        // Shown again also after a failure: the day was read again after what had been deleted.
+        const auto show = qScopeGuard([this] { showList(); });
+        m_check.deleteAtCourier(row);
+    });
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FanDayCheck.h"
+#include "widgets/GridColumn.h"
+
+#include <QWidget>
+
+class DataGrid;
+class Messages;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class Questions;
+class TdmColvarin;
+class TdmCon;
+class TfProcAwbTerti;
+
+// What the courier holds for one day beside what the program recorded, and the deletion at the courier of what
+// nothing records. Created once; closing it only hides it.
+class TfVerificareFan : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
+                    Questions& questions, QWidget* parent = nullptr);
+
+    static GridColumns columns();
+
+    FanDayCheck& check() { return m_check; }
+    DataGrid* grid() const { return cxGridVerificare; }
+
+    // Shows the window (centred, fitting the screen, the first time), or brings it forward.
+    void showOrRaise();
+
+    void ButtonCautaVerificareClick();
+    void ButtonStergeLaFanClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls(TdmCon& dmCon);
+    void showList();
+
+    Messages& m_messages;
+    Questions& m_questions;
+    FanDayCheck m_check;
+    bool m_placed = false;
+
+    QLabel* Label1 = nullptr;
+    QDateEdit* cxDateVerificare = nullptr;
+    QPushButton* ButtonCautaVerificare = nullptr;
+    DataGrid* cxGridVerificare = nullptr;
+    QPushButton* ButtonStergeLaFan = nullptr;
+};

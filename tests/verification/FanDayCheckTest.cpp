@@ -1,0 +1,498 @@
+// The courier's day beside awb_terti_fan, against the simulator and the test database.
+#include "AnswerLosingProxy.h"
+#include "HardeningWorld.h"
+
+#include "courier/FanTypes.h"
+#include "verification/FanDayCheck.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct Line
+{
+    QString tip;
+    QString numar;
+    QString stare;
+    QString document; // "RepServ R3 2025-09-01", empty when no row records it
+    QString numeFan;
+    bool dataFan = false;
+};
+
+class VerificationTest : public HardeningTest
+{
+protected:
+    void SetUp() override
+    {
+        HardeningTest::SetUp();
+        check = std::make_unique<FanDayCheck>(world->dmCon.conKorlin, world->dmColvarin, world->courier);
+    }
+
+    static QDate today() { return QDate::currentDate(); }
+
+    std::vector<Line> lines() const
+    {
+        const PgResult& r = check->dsVerificareFan();
+        std::vector<Line> out;
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const QString document = r.isNull(row, QStringLiteral("nr_doc"))
+                ? QString()
+                : QStringList { r.text(row, QStringLiteral("tip_doc")), r.text(row, QStringLiteral("nr_doc")),
+                                r.text(row, QStringLiteral("data_doc")) }
+                      .join(u' ');
+            out.push_back({ r.text(row, QStringLiteral("tip")), r.text(row, QStringLiteral("numar")),
+                            r.text(row, QStringLiteral("stare")), document, r.text(row, QStringLiteral("nume_fan")),
+                            !r.isNull(row, QStringLiteral("data_fan")) });
+        }
+        return out;
+    }
+
+    int rowOf(const QString& tip, const QString& numar) const
+    {
+        const PgResult& r = check->dsVerificareFan();
+        for (int row = 0; row < r.rowCount(); ++row) {
+            if (r.text(row, QStringLiteral("tip")) == tip && r.text(row, QStringLiteral("numar")) == numar)
+                return row;
+        }
+        return -1;
+    }
+
+    static TFanAwb awbRequest(const QString& clientId, const QString& sender)
+    {
+        TFanAwb awb;
+        awb.clientId = clientId;
+        TFanShipments& shipment = awb.shipments[0];
+        shipment.info.service = QStringLiteral("Standard");
+        shipment.info.packages.parcel = 1;
+        shipment.info.weight = 1;
+        shipment.sender.name = sender;
+        shipment.recipient.name = QStringLiteral("Service Colvarin");
+        shipment.recipient.phone = QStringLiteral("0744000222");
+        shipment.recipient.address.county = QStringLiteral("Bucuresti");
+        shipment.recipient.address.locality = QStringLiteral("Bucuresti");
+        return awb;
+    }
+
+    // AWBs booked at the courier in one request, as someone at the courier's own site would; their numbers.
+    QStringList bookAwbs(int count, const QString& sender = QStringLiteral("ALFA SRL"))
+    {
+        const int before = sim().state().value(QStringLiteral("awbs")).toArray().size();
+        QJsonObject request =
+            QJsonDocument::fromJson(serializeFanAwb(awbRequest(world->dmColvarin.glClientIdOcazional, sender)).toUtf8())
+                .object();
+        QJsonArray shipments;
+        for (int i = 0; i < count; ++i)
+            shipments.append(request.value(QStringLiteral("shipments")).toArray().at(0));
+        request.insert(QStringLiteral("shipments"), shipments);
+        const TdmColvarin& c = world->dmColvarin;
+        world->courier.procAwbFanCourierInternAWB(
+            c.glBaseUrl, c.glUserFan, c.glPassFan,
+            QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+        QStringList numbers;
+        const QJsonArray awbs = sim().state().value(QStringLiteral("awbs")).toArray();
+        for (int i = before; i < awbs.size(); ++i)
+            numbers << awbs[i][QStringLiteral("awbNumber")].toString();
+        return numbers;
+    }
+
+    QString bookOrder(const QString& awb, const QString& sender = QStringLiteral("ALFA SRL"))
+    {
+        TFanOrder order;
+        order.clientId = world->dmColvarin.glClientIdOcazional;
+        order.info.awbNumber = awb;
+        order.info.packages.parcel = 1;
+        order.info.weight = 1;
+        order.info.orderType = QStringLiteral("Standard");
+        order.info.pickupDate = today().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
+        order.sender.name = sender;
+        const TdmColvarin& c = world->dmColvarin;
+        return world->courier.procAwbFanCourierOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, serializeFanOrder(order));
+    }
+
+    std::unique_ptr<AnswerLosingProxy> losing(const char* method, const char* path)
+    {
+        auto proxy = std::make_unique<AnswerLosingProxy>(sim().port(), method, path);
+        world->exec(QStringLiteral("update firma_servicii_web set adresa_ip = :a"),
+                    { { QStringLiteral("a"), proxy->address() } });
+        world->dmColvarin.loadConfiguration();
+        return proxy;
+    }
+
+    bool deletedAtCourier(const char* list, const char* key, const QString& value)
+    {
+        for (const QJsonValue& item : sim().state().value(QLatin1String(list)).toArray()) {
+            if (item[QLatin1String(key)].toString() == value)
+                return item[QStringLiteral("deleted")].toBool();
+        }
+        ADD_FAILURE() << "the simulator does not know " << value.toStdString();
+        return false;
+    }
+
+    std::vector<QString> deletions()
+    {
+        std::vector<QString> out;
+        for (const ReceivedRequest& request : sim().log()) {
+            if (request.method == QStringLiteral("DELETE"))
+                out.push_back(request.path + QStringLiteral("?") + request.query);
+        }
+        return out;
+    }
+
+    std::unique_ptr<FanDayCheck> check;
+};
+
+TEST_F(VerificationTest, GeneratedShipmentIsRecordedWhateverTheRowsDate)
+{
+    const GeneratedShipment shipment = generateR3(preparedR3(), world->courier);
+    const QString sender =
+        QJsonDocument::fromJson(world->column(shipment.nrAwb, QStringLiteral("json_awb")).toUtf8())
+            .object()[QStringLiteral("shipments")][0][QStringLiteral("sender")][QStringLiteral("name")]
+            .toString();
+    ASSERT_FALSE(sender.isEmpty());
+    // The row says another day: it still records what the courier lists today.
+    world->exec(QStringLiteral("update awb_terti_fan set data_awb = current_date - 3"));
+
+    check->search(today());
+    const QString doc = QStringLiteral("RepServ R3 2025-09-01");
+    ASSERT_EQ(lines().size(), 2u);
+    for (const auto& [tip, numar] : { std::pair { FanDayCheck::tipAwb, shipment.nrAwb },
+                                      std::pair { FanDayCheck::tipComanda, shipment.idOrder } }) {
+        SCOPED_TRACE(tip.toStdString());
+        const int row = rowOf(tip, numar);
+        ASSERT_GE(row, 0);
+        const Line line = lines()[static_cast<std::size_t>(row)];
+        EXPECT_EQ(line.stare, FanDayCheck::stareInregistrat);
+        EXPECT_EQ(line.document, doc);
+        EXPECT_EQ(line.numeFan, sender);
+        EXPECT_TRUE(line.dataFan);
+        EXPECT_EQ(check->dsVerificareFan().value(row, QStringLiteral("data_fan")).toDateTime().date(), today());
+    }
+    // Both listings are asked for the day, each in its own date format, a hundred rows a page.
+    const QString clientId = world->dmColvarin.glClientIdOcazional;
+    ASSERT_EQ(world->requests(QStringLiteral("/reports/awb")).size(), 1u);
+    EXPECT_EQ(world->requests(QStringLiteral("/reports/awb"))[0].query,
+              QStringLiteral("clientId=%1&date=%2&page=1&perPage=100")
+                  .arg(clientId, today().toString(QStringLiteral("yyyy-MM-dd"))));
+    ASSERT_EQ(world->requests(QStringLiteral("/reports/orders")).size(), 1u);
+    EXPECT_EQ(world->requests(QStringLiteral("/reports/orders"))[0].query,
+              QStringLiteral("clientId=%1&date=%2&page=1&perPage=100")
+                  .arg(clientId, today().toString(QStringLiteral("dd-MM-yyyy"))));
+
+    // On the row's own day the courier lists neither.
+    check->search(today().addDays(-3));
+    ASSERT_EQ(lines().size(), 2u);
+    for (const Line& line : lines()) {
+        EXPECT_EQ(line.stare, FanDayCheck::stareDoarInProgram) << line.tip.toStdString();
+        EXPECT_EQ(line.document, doc);
+        EXPECT_FALSE(line.dataFan);
+    }
+}
+
+TEST_F(VerificationTest, AwbOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThere)
+{
+    const PickupFormData data = preparedR3();
+    const auto proxy = losing("POST", "/intern-awb");
+    EXPECT_FALSE(errorOf([&] { generateR3(data, world->courier); }).isEmpty());
+    const QJsonArray awbs = sim().state().value(QStringLiteral("awbs")).toArray();
+    ASSERT_EQ(awbs.size(), 1);
+    const QString awb = awbs[0][QStringLiteral("awbNumber")].toString();
+
+    check->search(today());
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].tip, FanDayCheck::tipAwb);
+    EXPECT_EQ(lines()[0].numar, awb);
+    EXPECT_EQ(lines()[0].stare, FanDayCheck::stareDoarLaFan);
+    EXPECT_EQ(lines()[0].document, QString());
+    EXPECT_EQ(lines()[0].numeFan, data.dsMemAwbTerti->numeExp);
+
+    EXPECT_EQ(check->deletionQuestion(0), QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(awb));
+    check->deleteAtCourier(0);
+    EXPECT_TRUE(deletedAtCourier("awbs", "awbNumber", awb));
+    EXPECT_TRUE(lines().empty()) << "searched again after the deletion";
+    EXPECT_EQ(world->requests(QStringLiteral("/reports/awb")).size(), 2u);
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(VerificationTest, OrderOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThere)
+{
+    const PickupFormData data = preparedR3();
+    const auto proxy = losing("POST", "/order");
+    EXPECT_FALSE(errorOf([&] { generateR3(data, world->courier); }).isEmpty());
+    const QJsonArray orders = sim().state().value(QStringLiteral("orders")).toArray();
+    ASSERT_EQ(orders.size(), 1);
+    const QString id = orders[0][QStringLiteral("id")].toString();
+
+    // The AWB was undone by the generation: the courier no longer lists it.
+    check->search(today());
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].tip, FanDayCheck::tipComanda);
+    EXPECT_EQ(lines()[0].numar, id);
+    EXPECT_EQ(lines()[0].stare, FanDayCheck::stareDoarLaFan);
+    EXPECT_EQ(lines()[0].numeFan, data.dsMemAwbTerti->numeExp);
+
+    EXPECT_EQ(check->deletionQuestion(0), QStringLiteral("Stergeti la FanCourier comanda %1?").arg(id));
+    check->deleteAtCourier(0);
+    EXPECT_TRUE(deletedAtCourier("orders", "id", id));
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(VerificationTest, AwbGoesAfterTheUnrecordedOrdersPlacedForIt)
+{
+    const QString awb = bookAwbs(1).at(0);
+    const QString unrecorded = bookOrder(awb);
+    const QString recorded = bookOrder(awb);
+    const QString otherAwb = bookAwbs(1).at(0);
+    world->addShipment(otherAwb, recorded, addDoc(QStringLiteral("R9")), 0);
+    check->search(today());
+    ASSERT_EQ(lines().size(), 4u);
+
+    check->deleteAtCourier(rowOf(FanDayCheck::tipAwb, awb));
+    const QString clientId = world->dmColvarin.glClientIdOcazional;
+    EXPECT_EQ(deletions(),
+              (std::vector<QString> { QStringLiteral("/order?clientId=%1&id=%2").arg(clientId, unrecorded),
+                                      QStringLiteral("/awb?clientId=%1&awb=%2").arg(clientId, awb) }));
+    EXPECT_FALSE(deletedAtCourier("orders", "id", recorded)) << "an order a row records is not touched";
+    EXPECT_EQ(rowOf(FanDayCheck::tipComanda, unrecorded), -1);
+    EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(VerificationTest, RecordedShipmentTheCourierForgotIsOnlyInTheProgram)
+{
+    const GeneratedShipment shipment = generateR3(preparedR3(), world->courier);
+    sim().reset();
+    world->courier.vTokenFanCourier.clear();
+
+    check->search(today());
+    ASSERT_EQ(lines().size(), 2u);
+    for (const Line& line : lines()) {
+        EXPECT_EQ(line.stare, FanDayCheck::stareDoarInProgram) << line.tip.toStdString();
+        EXPECT_EQ(line.document, QStringLiteral("RepServ R3 2025-09-01"));
+        EXPECT_EQ(line.numeFan, QString());
+        EXPECT_FALSE(line.dataFan);
+    }
+    EXPECT_EQ(lines()[static_cast<std::size_t>(rowOf(FanDayCheck::tipComanda, shipment.idOrder))].numar,
+              shipment.idOrder);
+    EXPECT_EQ(errorOf([&] { check->deletionQuestion(rowOf(FanDayCheck::tipAwb, shipment.nrAwb)); }),
+              QStringLiteral("AWB-ul %1 nu apare la FanCourier in %2; nu este nimic de sters la FanCourier")
+                  .arg(shipment.nrAwb, today().toString(QStringLiteral("dd.MM.yyyy"))));
+}
+
+TEST_F(VerificationTest, LinesThatAreNotOnlyAtTheCourierAreNotDeleted)
+{
+    const GeneratedShipment shipment = generateR3(preparedR3(), world->courier);
+    const QString cancelled = QStringLiteral("12345678");
+    // The courier cancelled an order of its own: the simulator only lists what it holds, so the page is scripted.
+    ScriptedAnswer orders;
+    orders.method = QStringLiteral("GET");
+    orders.path = QStringLiteral("/reports/orders");
+    orders.body = QStringLiteral("{\"status\":\"success\",\"data\":[{\"info\":{\"id\":%1,\"status\":{\"id\":4,\"name\":"
+                                 "\"Anulata\"},\"date\":\"%2\",\"hour\":\"10:15\",\"awbs\":[]},\"sender\":{\"name\":"
+                                 "\"BETA SRL\"}}],\"total\":1,\"perPage\":100,\"currentPage\":1}")
+                      .arg(cancelled, today().toString(QStringLiteral("yyyy-MM-dd")))
+                      .toUtf8();
+    sim().script(orders);
+    check->search(today());
+    // The recorded order is not listed by that scripted page: it is only in the program.
+    const struct
+    {
+        QString tip;
+        QString numar;
+        QString stare;
+        QString message;
+    } cases[] = {
+        { FanDayCheck::tipAwb, shipment.nrAwb, FanDayCheck::stareInregistrat,
+          QStringLiteral("AWB-ul %1 este inregistrat in program (RepServ R3 din 01.09.2025); se sterge din fereastra "
+                         "documentelor, cu butonul \"Sterge AWB si comanda ridicare\"")
+              .arg(shipment.nrAwb) },
+        { FanDayCheck::tipComanda, cancelled, FanDayCheck::stareAnulata,
+          QStringLiteral("Comanda %1 este deja anulata la FanCourier").arg(cancelled) },
+        { FanDayCheck::tipComanda, shipment.idOrder, FanDayCheck::stareDoarInProgram,
+          QStringLiteral("Comanda %1 nu apare la FanCourier in %2; nu este nimic de sters la FanCourier")
+              .arg(shipment.idOrder, today().toString(QStringLiteral("dd.MM.yyyy"))) },
+    };
+    ASSERT_EQ(lines().size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numar.toStdString());
+        const int row = rowOf(c.tip, c.numar);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(lines()[static_cast<std::size_t>(row)].stare, c.stare);
+        EXPECT_EQ(errorOf([&] { check->deletionQuestion(row); }), c.message);
+        EXPECT_EQ(errorOf([&] { check->deleteAtCourier(row); }), c.message);
+    }
+    EXPECT_EQ(lines()[static_cast<std::size_t>(rowOf(FanDayCheck::tipComanda, cancelled))].numeFan,
+              QStringLiteral("BETA SRL"));
+    EXPECT_TRUE(deletions().empty());
+    EXPECT_EQ(errorOf([&] { check->deletionQuestion(-1); }),
+              QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\""));
+}
+
+TEST_F(VerificationTest, RefusalOfAnAlreadyDeletedAwbIsShownAsItCame)
+{
+    const QString awb = bookAwbs(1).at(0);
+    check->search(today());
+    ASSERT_EQ(lines().size(), 1u);
+    // Deleted at the courier's own site after the search.
+    const TdmColvarin& c = world->dmColvarin;
+    world->courier.procAwbFanCourierDeleteAwb(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, awb);
+
+    const QString message = errorOf([&] { check->deleteAtCourier(0); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("(Eroare Delete AWB) - StatusCode = 422, content = {")));
+    EXPECT_TRUE(message.contains(QStringLiteral("The AWB was already deleted."))) << head(message);
+    EXPECT_TRUE(lines().empty()) << "the day was read again: the AWB is gone";
+}
+
+TEST_F(VerificationTest, DayOfTwoHundredFiftyAwbsIsReadInThreePages)
+{
+    const QStringList numbers = bookAwbs(250);
+    ASSERT_EQ(numbers.size(), 250);
+    world->addShipment(numbers[10], QVariant(), addDoc(QStringLiteral("R10")), 0);
+    world->addShipment(numbers[200], QVariant(), addDoc(QStringLiteral("R200")), 0);
+    world->addShipment(QStringLiteral("1000000000001"), QVariant(), addDoc(QStringLiteral("R1")), 0);
+
+    check->search(today());
+    const std::vector<ReceivedRequest> pages = world->requests(QStringLiteral("/reports/awb"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(
+            pages[static_cast<std::size_t>(page - 1)].query.endsWith(QStringLiteral("&page=%1&perPage=100").arg(page)));
+    EXPECT_EQ(world->requests(QStringLiteral("/reports/orders")).size(), 1u);
+
+    // Mismatches first (the unlisted row has the shortest... the smallest number), then by number.
+    const std::vector<Line> all = lines();
+    ASSERT_EQ(all.size(), 251u);
+    EXPECT_EQ(all[0].numar, QStringLiteral("1000000000001"));
+    EXPECT_EQ(all[0].stare, FanDayCheck::stareDoarInProgram);
+    QStringList unrecorded = numbers;
+    unrecorded.removeAt(200);
+    unrecorded.removeAt(10);
+    for (int i = 0; i < 248; ++i) {
+        EXPECT_EQ(all[static_cast<std::size_t>(i + 1)].numar, unrecorded[i]);
+        EXPECT_EQ(all[static_cast<std::size_t>(i + 1)].stare, FanDayCheck::stareDoarLaFan);
+    }
+    EXPECT_EQ(all[249].numar, numbers[10]);
+    EXPECT_EQ(all[250].numar, numbers[200]);
+    EXPECT_EQ(all[250].stare, FanDayCheck::stareInregistrat);
+}
+
+// A page of AWBs numbered from `first`, as the courier would answer it; a negative total or page size is left out.
+QByteArray awbPage(int first, int rows, int total = 250, const QJsonValue& perPage = 100)
+{
+    QJsonArray data;
+    for (int i = first; i < first + rows; ++i)
+        data.append(QJsonObject {
+            { QStringLiteral("info"),
+              QJsonObject { { QStringLiteral("awbNumber"), 7100000000000.0 + i },
+                            { QStringLiteral("date"), QStringLiteral("2026-01-05 10:00:00") } } },
+            { QStringLiteral("sender"), QJsonObject { { QStringLiteral("name"), QStringLiteral("ALFA SRL") } } } });
+    QJsonObject page { { QStringLiteral("status"), QStringLiteral("success") }, { QStringLiteral("data"), data } };
+    if (total >= 0)
+        page.insert(QStringLiteral("total"), total);
+    if (!perPage.isNull())
+        page.insert(QStringLiteral("perPage"), perPage);
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
+QByteArray firstOfThreePages()
+{
+    return awbPage(0, 100);
+}
+
+TEST_F(VerificationTest, PagesFollowTheCouriersOwnCount)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<QByteArray> pages;
+        int lines;
+    } cases[] = {
+        // Fewer rows a page than asked for: its own page size counts.
+        { "fifty a page", { awbPage(0, 50, 120, 50), awbPage(50, 50, 120, 50), awbPage(100, 20, 120, 50) }, 120 },
+        { "numbers as text",
+          { awbPage(0, 50, 60, QStringLiteral("50")), awbPage(50, 10, 60, QStringLiteral("50")) },
+          60 },
+        // Without a total, a full page means there may be another.
+        { "no total", { awbPage(0, 100, -1, QJsonValue()), awbPage(100, 3, -1, QJsonValue()) }, 103 },
+        // A row that moved to the next page while the pages were read is listed once.
+        { "row seen twice", { awbPage(0, 100, 150), awbPage(99, 51, 150) }, 150 },
+        // Rows deleted meanwhile: an empty page ends the reading.
+        { "fewer than announced", { awbPage(0, 100, 300), awbPage(100, 0, 300) }, 100 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        for (const QByteArray& body : c.pages) {
+            ScriptedAnswer page;
+            page.method = QStringLiteral("GET");
+            page.path = QStringLiteral("/reports/awb");
+            page.body = body;
+            sim().script(page);
+        }
+        check->search(today());
+        EXPECT_EQ(lines().size(), static_cast<std::size_t>(c.lines));
+        EXPECT_EQ(world->requests(QStringLiteral("/reports/awb")).size(), c.pages.size());
+    }
+}
+
+TEST_F(VerificationTest, FailureOnTheSecondPageKeepsTheLastGoodList)
+{
+    const QString awb = bookAwbs(1).at(0);
+    check->search(today());
+    ASSERT_EQ(lines().size(), 1u);
+
+    const struct
+    {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool drop;
+        QString messageStart;
+    } cases[] = {
+        { "refused", 422, R"({"status":"fail","message":"The page is invalid."})", false,
+          QStringLiteral("(Eroare lista AWB pagina 2) - StatusCode = 422, content = {\"status\":\"fail\"") },
+        { "failure in a 200", 200, R"({"status":"fail","message":"Eroare interna"})", false,
+          QStringLiteral("(Eroare lista AWB pagina 2) - Raspunsul nu contine lista \"data\". Content = {") },
+        { "row without a number", 200, R"({"status":"success","data":[{"info":{}}],"total":250,"perPage":100})", false,
+          QStringLiteral("(Eroare lista AWB pagina 2) - Un rand nu contine numarul. Content = {") },
+        { "server error", 503, "", false, QStringLiteral("HTTP/1.1 503") },
+        { "connection dropped", 200, "", true, QStringLiteral("REST request failed: ") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer first;
+        first.method = QStringLiteral("GET");
+        first.path = QStringLiteral("/reports/awb");
+        first.body = firstOfThreePages();
+        sim().script(first);
+        ScriptedAnswer second = first;
+        second.status = c.status;
+        second.body = c.body;
+        second.drop = c.drop;
+        // A connection that dies under a request on a kept connection is tried once more on a new one.
+        second.times = c.drop ? 2 : 1;
+        sim().script(second);
+
+        const QString message = errorOf([&] { check->search(today().addDays(-1)); });
+        EXPECT_TRUE(message.startsWith(c.messageStart)) << head(message);
+        ASSERT_EQ(lines().size(), 1u);
+        EXPECT_EQ(lines()[0].numar, awb);
+        EXPECT_EQ(check->day(), today());
+    }
+}
+
+TEST_F(VerificationTest, DatabaseFailureKeepsTheLastGoodList)
+{
+    bookAwbs(1);
+    check->search(today());
+    ASSERT_EQ(lines().size(), 1u);
+    world->dmCon.conKorlin.setPort(1);
+    const QString message = errorOf([&] { check->search(today().addDays(-1)); });
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(lines().size(), 1u);
+    EXPECT_EQ(check->day(), today());
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "ShipmentWorld.h"
+#include "app/ColvarinApplication.h"
+#include "app/Messages.h"
+#include "documents/FileOpener.h"
+#include "verification/Questions.h"
+#include "verification/TfVerificareFan.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+class VerificationGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void documentWindowOpensTheOneVerificationWindow();
+    void searchListsTheDayAndDeletesOnlyWhatNothingRecords();
+    void failedSearchKeepsTheListAndSaysWhy();
+
+private:
+    template <typename T>
+    T* child(QWidget* parent, const char* name)
+    {
+        T* widget = parent->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget named %s", name);
+        return widget;
+    }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
+    int rowOf(const QString& numar) const;
+    bool deletedAtCourier(const QString& awb);
+
+    std::unique_ptr<CourierSim> m_sim;
+    std::unique_ptr<ShipmentWorld> m_world;
+    RecordingMessages m_messages;
+    RecordingQuestions m_questions;
+    std::unique_ptr<TfVerificareFan> m_window;
+};
+
+void VerificationGuiTest::initTestCase()
+{
+    m_sim = std::make_unique<CourierSim>();
+    m_world = std::make_unique<ShipmentWorld>(*m_sim);
+}
+
+void VerificationGuiTest::cleanupTestCase()
+{
+    m_world.reset();
+    m_sim.reset();
+}
+
+void VerificationGuiTest::init()
+{
+    m_world->reset();
+    m_messages.clear();
+    m_questions = RecordingQuestions();
+    m_window = std::make_unique<TfVerificareFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                                 m_questions);
+    m_window->showOrRaise();
+}
+
+void VerificationGuiTest::cleanup()
+{
+    m_window.reset();
+}
+
+int VerificationGuiTest::rowOf(const QString& numar) const
+{
+    const PgResult& result = m_window->grid()->result();
+    for (int row = 0; row < result.rowCount(); ++row) {
+        if (result.text(row, QStringLiteral("numar")) == numar)
+            return row;
+    }
+    return -1;
+}
+
+bool VerificationGuiTest::deletedAtCourier(const QString& awb)
+{
+    for (const QJsonValue& item : m_sim->state().value(QStringLiteral("awbs")).toArray()) {
+        if (item[QStringLiteral("awbNumber")].toString() == awb)
+            return item[QStringLiteral("deleted")].toBool();
+    }
+    return false;
+}
+
+void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    RecordingFileOpener opener;
+    ColvarinApplication::Services services;
+    services.settings = TestCluster::get().settings();
+    services.title = QStringLiteral("wcolvarin");
+    services.rememberedLoginPath = dir.filePath(QStringLiteral("KorlinDravo.json"));
+    services.messages = &m_messages;
+    services.fileOpener = &opener;
+    ColvarinApplication app(std::move(services));
+    TfRepServCauta& documents = app.fRepServCauta;
+    documents.showOrRaise();
+
+    auto* open = child<QPushButton>(&documents, "ButtonVerificareFan");
+    QCOMPARE(open->text(), QStringLiteral("Verificare FanCourier"));
+    // Beside the bulk refresh, on its row.
+    const QRect refresh = child<QPushButton>(&documents, "ButtonPreluareStatus")->geometry();
+    QVERIFY(open->geometry().left() >= refresh.right());
+    QVERIFY(open->geometry().top() < refresh.bottom() && open->geometry().bottom() > refresh.top());
+
+    TfVerificareFan& window = app.fVerificareFan;
+    QVERIFY(!window.isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("fVerificareFan"));
+    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Verificare FanCourier"));
+    QCOMPARE(child<QDateEdit>(&window, "cxDateVerificare")->date(), QDate::currentDate());
+    for (const char* name : { "ButtonCautaVerificare", "ButtonStergeLaFan" })
+        QVERIFY(window.findChild<QPushButton*>(QLatin1String(name)));
+    QVERIFY(window.findChild<DataGrid*>(QStringLiteral("cxGridVerificare")));
+    // Centred on its screen and within it, whatever that screen is (1280x720 included).
+    const QRect available = window.screen()->availableGeometry();
+    QVERIFY(available.contains(window.geometry()));
+    QVERIFY((window.geometry().center() - available.center()).manhattanLength() <= 2);
+    QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
+
+    QTest::mouseClick(open, Qt::LeftButton);
+    int windows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        windows += qobject_cast<TfVerificareFan*>(top) != nullptr ? 1 : 0;
+    QCOMPARE(windows, 1);
+    QVERIFY(m_messages.entries.empty());
+}
+
+void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
+{
+    m_world->addDoc(QStringLiteral("RepServ"), QStringLiteral("R1"), QDate::currentDate());
+    const QString recorded =
+        m_world->bookShipment({ QDate::currentDate(), QStringLiteral("RepServ"), QStringLiteral("R1") }, 0);
+    const QString stray = m_world->bookAwb();
+
+    click("ButtonCautaVerificare");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    DataGrid* grid = m_window->grid();
+    QCOMPARE(grid->result().rowCount(), 3);
+    QCOMPARE(grid->result().text(0, QStringLiteral("numar")), stray);
+    QCOMPARE(grid->result().text(0, QStringLiteral("stare")), QStringLiteral("doar la FanCourier"));
+    // The shared grid's filter row.
+    grid->setFilterText(QStringLiteral("stare"), QStringLiteral("inregistrat"));
+    QCOMPARE(grid->visibleRowCount(), 2);
+    grid->clearFilters();
+
+    grid->setCurrentRow(rowOf(recorded));
+    click("ButtonStergeLaFan");
+    QVERIFY(m_questions.asked.empty());
+    QVERIFY(m_messages.last().startsWith(QStringLiteral("AWB-ul %1 este inregistrat in program").arg(recorded)));
+
+    grid->setCurrentRow(rowOf(stray));
+    click("ButtonStergeLaFan");
+    QCOMPARE(m_questions.asked,
+             std::vector<QString> { QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(stray) });
+    QVERIFY(!deletedAtCourier(stray));
+    QCOMPARE(grid->result().rowCount(), 3);
+
+    m_messages.clear();
+    m_questions.answer = true;
+    click("ButtonStergeLaFan");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QVERIFY(deletedAtCourier(stray));
+    QCOMPARE(grid->result().rowCount(), 2);
+    QCOMPARE(rowOf(stray), -1);
+    QCOMPARE(m_world->column(recorded, QStringLiteral("nr_awb")), recorded);
+}
+
+void VerificationGuiTest::failedSearchKeepsTheListAndSaysWhy()
+{
+    const QString awb = m_world->bookAwb();
+    click("ButtonCautaVerificare");
+    QCOMPARE(m_window->grid()->result().rowCount(), 1);
+
+    ScriptedAnswer refused;
+    refused.method = QStringLiteral("GET");
+    refused.path = QStringLiteral("/reports/orders");
+    refused.status = 422;
+    refused.body = R"({"status":"fail","message":"The date does not match the format d-m-Y."})";
+    m_sim->script(refused);
+    child<QDateEdit>(m_window.get(), "cxDateVerificare")->setDate(QDate::currentDate().addDays(-1));
+    click("ButtonCautaVerificare");
+    QVERIFY(
+        m_messages.last().startsWith(QStringLiteral("(Eroare lista comenzi pagina 1) - StatusCode = 422, content = ")
+                                     + QString::fromUtf8(refused.body)));
+    QCOMPARE(m_window->grid()->result().rowCount(), 1);
+    QCOMPARE(m_window->grid()->result().text(0, QStringLiteral("numar")), awb);
+}
+
+QTEST_MAIN(VerificationGuiTest)
+#include "VerificationGuiTest.moc"
