@@ -37,6 +37,14 @@ void QtMessages::information(QWidget* parent, const QString& message)
     box.exec();
 }
 
+bool QtMessages::question(QWidget* parent, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, m_title, shown(message), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void RecordingMessages::error(QWidget*, const QString& message)
 {
     entries.push_back({true, shown(errorDisplayText(message))});
@@ -45,4 +53,14 @@ void RecordingMessages::error(QWidget*, const QString& message)
 void RecordingMessages::information(QWidget*, const QString& message)
 {
     entries.push_back({false, shown(message)});
+}
+
+bool RecordingMessages::question(QWidget*, const QString& message)
+{
+    questions.push_back(message);
+    if (answers.empty())
+        return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
 }

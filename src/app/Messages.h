@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <QString>
+#include <deque>
 #include <exception>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     // The error display: stop icon, the application title as caption, a "." added by the usual rule.
     virtual void error(QWidget* parent, const QString& message) = 0;
     virtual void information(QWidget* parent, const QString& message) = 0;
+    // A Yes/No question whose default is No; true for Yes.
+    virtual bool question(QWidget* parent, const QString& message) = 0;
 };
 
 class QtMessages : public Messages
@@ -24,6 +27,7 @@ public:
     explicit QtMessages(QString title);
     void error(QWidget* parent, const QString& message) override;
     void information(QWidget* parent, const QString& message) override;
+    bool question(QWidget* parent, const QString& message) override;
 
 private:
     QString m_title;
@@ -41,10 +45,19 @@ public:
 
     void error(QWidget* parent, const QString& message) override;
     void information(QWidget* parent, const QString& message) override;
+    // Recorded in `questions`; answered from the front of `answers`, No once they run out.
+    bool question(QWidget* parent, const QString& message) override;
 
     std::vector<Entry> entries;
+    std::vector<QString> questions;
+    std::deque<bool> answers;
     QString last() const { return entries.empty() ? QString() : entries.back().text; }
-    void clear() { entries.clear(); }
+    void clear()
+    {
+        entries.clear();
+        questions.clear();
+        answers.clear();
+    }
 };
 
 // Runs one button handler: a failure it does not handle ends it and is shown by the error display.

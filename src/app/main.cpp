@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
     services.messages = &messages;
     services.fileOpener = &fileOpener;
     services.courierOptions.caBundle = services.settings.courierCaBundle;
+    services.courierOptions.requestTimeoutMs = services.settings.courierRequestTimeoutSec * 1000;
 
     ColvarinApplication colvarin(std::move(services));
     // Closing the main menu ends the program, whatever else is open.

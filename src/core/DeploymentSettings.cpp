@@ -66,6 +66,19 @@ DeploymentSettings DeploymentSettings::loadFrom(const QString& path)
     settings.businessDatabase = ini.value(QStringLiteral("business/database"), QStringLiteral("korlin1")).toString();
     settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
     settings.courierCaBundle = ini.value(QStringLiteral("courier/ca_bundle")).toString();
+    const QString requestTimeout = ini.value(QStringLiteral("courier/request_timeout")).toString().trimmed();
+    if (!requestTimeout.isEmpty()) {
+        bool isNumber = false;
+        const int seconds = requestTimeout.toInt(&isNumber);
+        // A day at most keeps the milliseconds within an int.
+        if (!isNumber || seconds < 1 || seconds > 86400) {
+            settings.loadError = QStringLiteral("In fisierul de configurare %1 cheia courier/request_timeout trebuie "
+                                                "sa fie un numar de secunde intre 1 si 86400, nu \"%2\".")
+                                     .arg(path, requestTimeout);
+            return settings;
+        }
+        settings.courierRequestTimeoutSec = seconds;
+    }
     if (settings.directoryHost.isEmpty())
         settings.loadError = QStringLiteral("In fisierul de configurare %1 lipseste serverul bazei de date "
                                             "\"korlin_mob\" (cheia directory/host).")

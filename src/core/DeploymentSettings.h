@@ -16,6 +16,8 @@ struct DeploymentSettings
     QString databasePassword;
     // PEM bundle of the authorities trusted for the courier's TLS; empty: the system's store.
     QString courierCaBundle;
+    // The longest one courier request may take as a whole, in seconds.
+    int courierRequestTimeoutSec = 120;
 
     // Set when the file was missing or unreadable; the login shows it instead of trying.
     QString loadError;

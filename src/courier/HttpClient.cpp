@@ -48,10 +48,13 @@ struct HttpClient::Private
     HttpReply reply;
     qint64 maxBodyBytes = 0;
     int readTimeoutMs = 0;
+    int requestTimeoutMs = 0;
     bool bodyTooLarge = false;
     bool connected = false;
     bool readTimedOut = false;
+    bool overran = false;
     curl_off_t lastUploaded = 0;
+    Clock::time_point started;
     Clock::time_point lastActivity;
 
     void resetTransfer(const HttpOptions& options)
@@ -59,11 +62,14 @@ struct HttpClient::Private
         reply = HttpReply();
         maxBodyBytes = options.maxBodyBytes;
         readTimeoutMs = options.readTimeoutMs;
+        requestTimeoutMs = options.requestTimeoutMs;
         bodyTooLarge = false;
         connected = false;
         readTimedOut = false;
+        overran = false;
         lastUploaded = 0;
-        lastActivity = Clock::now();
+        started = Clock::now();
+        lastActivity = started;
         errorBuffer[0] = '\0';
     }
 
@@ -110,10 +116,21 @@ struct HttpClient::Private
         return CURL_PREREQFUNC_OK;
     }
 
+    bool pastRequestLimit() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()
+            >= requestTimeoutMs;
+    }
+
     // The read time-out counts from the last byte moved in either direction; the connect phase has its own.
+    // The whole-request limit counts from the start, so a server trickling bytes cannot hold the window.
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
     {
         auto* p = static_cast<Private*>(self);
+        if (p->pastRequestLimit()) {
+            p->overran = true;
+            return 1;
+        }
         if (!p->connected)
             return 0;
         if (uploaded != p->lastUploaded) {
@@ -182,6 +199,14 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
+    // The progress callback enforces the whole-request limit; this only backs it up.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(m_options.requestTimeoutMs) + 1000L);
+    // libcurl sends a request once more by itself when a reused connection closes before any answer: the server
+    // may have carried out the first one. A fresh connection is never retried that way, so a request that
+    // changes state gets one, and a lost answer comes back as a failure of a request that was sent. That
+    // connection is closed after it, so the reading requests keep to their one kept-alive connection.
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, request.sendOnce ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, request.sendOnce ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -221,6 +246,10 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
 
     if (result != CURLE_OK) {
+        if (d->overran || (result == CURLE_OPERATION_TIMEDOUT && d->pastRequestLimit()))
+            throw TransportError(
+                QStringLiteral("FanCourier nu a raspuns in %1 secunde.").arg((m_options.requestTimeoutMs + 999) / 1000),
+                d->connected, true);
         if (d->bodyTooLarge)
             throw transportError(QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(m_options.maxBodyBytes),
                                  true);

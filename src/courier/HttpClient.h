@@ -15,6 +15,7 @@ struct HttpOptions
     QString caBundle; // PEM file of trusted authorities; empty means the system's store
     int connectTimeoutMs = 30000;
     int readTimeoutMs = 30000; // longest stretch without a single byte sent or received
+    int requestTimeoutMs = 120000; // longest one request may take as a whole, however steadily bytes arrive
     qint64 maxBodyBytes = 50LL * 1024 * 1024;
 };
 
@@ -24,6 +25,8 @@ struct HttpRequestData
     QByteArray url;
     QList<QByteArray> headers; // complete "Name: value" lines
     std::optional<QByteArray> body;
+    // The request changes something at the server: it goes on the wire at most once.
+    bool sendOnce = false;
 };
 
 struct HttpReply
@@ -39,15 +42,20 @@ struct HttpReply
 class TransportError : public AppError
 {
 public:
-    TransportError(const QString& message, bool requestSent)
+    TransportError(const QString& message, bool requestSent, bool overran = false)
         : AppError(message)
         , m_requestSent(requestSent)
+        , m_overran(overran)
     { }
 
     bool requestSent() const noexcept { return m_requestSent; }
+    // The request ran past its whole-request limit; the message is then only "FanCourier nu a raspuns in N
+    // secunde.", for the operation to name itself before it.
+    bool overran() const noexcept { return m_overran; }
 
 private:
     bool m_requestSent;
+    bool m_overran;
 };
 
 // Blocking HTTP on one libcurl handle kept for the object's life, so connections and cookies are reused.

@@ -147,6 +147,7 @@ void RestRequest::execute()
     HttpRequestData request;
     request.method = methodName(m_method);
     request.url = url().toUtf8();
+    request.sendOnce = m_sendOnce;
     const RestParam* body = nullptr;
     for (const RestParam& param : m_params) {
         if (param.kind == RestParam::Kind::Header)

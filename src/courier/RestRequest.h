@@ -55,6 +55,9 @@ public:
     void setMethod(RestMethod method) { m_method = method; }
     const QString& resource() const { return m_resource; }
     void setResource(const QString& resource) { m_resource = resource; }
+    // A request that changes state at the courier goes on the wire at most once.
+    bool sendOnce() const { return m_sendOnce; }
+    void setSendOnce(bool once) { m_sendOnce = once; }
 
     // Drops every parameter, the body included.
     void clearParams() { m_params.clear(); }
@@ -73,6 +76,7 @@ private:
     RestMethod m_method = RestMethod::Get;
     QString m_resource;
     QList<RestParam> m_params;
+    bool m_sendOnce = false;
 };
 
 // Base URL trimmed and rid of one trailing "/", path rid of its leading "/"; query appended after "?" if any.

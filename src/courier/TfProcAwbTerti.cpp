@@ -11,6 +11,7 @@ HttpOptions httpOptions(const CourierOptions& options)
     http.caBundle = options.caBundle;
     http.connectTimeoutMs = options.connectTimeoutMs;
     http.readTimeoutMs = options.readTimeoutMs;
+    http.requestTimeoutMs = options.requestTimeoutMs;
     return http;
 }
 
@@ -30,10 +31,11 @@ void TfProcAwbTerti::procAwbFanCourierLogin(const QString& pBaseUrl, const QStri
     RESTClient1.setBaseUrl(pBaseUrl);
     RESTRequest1.setResource(QStringLiteral("/login"));
     RESTRequest1.setMethod(RestMethod::Post);
+    RESTRequest1.setSendOnce(false);
     RESTRequest1.clearParams();
     RESTRequest1.addField(QStringLiteral("username"), pUserName);
     RESTRequest1.addField(QStringLiteral("password"), pUserPass);
-    RESTRequest1.execute();
+    execute(QStringLiteral("procAwbFanCourierLogin"));
     if (RESTResponse1.statusCode != 200)
         throw AppError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(RESTResponse1.statusCode));
 
@@ -54,17 +56,32 @@ void TfProcAwbTerti::beginRequest(const QString& pBaseUrl, const QString& pUserN
     RESTClient1.setBaseUrl(pBaseUrl);
     RESTRequest1.setResource(resource);
     RESTRequest1.setMethod(method);
+    // Past the login, every request but a reading one creates or deletes something at the courier.
+    RESTRequest1.setSendOnce(method != RestMethod::Get);
     RESTRequest1.clearParams();
     RESTRequest1.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + vTokenFanCourier);
 }
 
+void TfProcAwbTerti::execute(const QString& operation)
+{
+    try {
+        RESTRequest1.execute();
+    } catch (const TransportError& e) {
+        if (!e.overran())
+            throw;
+        throw TransportError(QStringLiteral("(") + operation + QStringLiteral(") - ") + e.message(), e.requestSent(),
+                             true);
+    }
+}
+
 void TfProcAwbTerti::executeExpecting(int expectedStatus, const QString& operationWord)
 {
-    RESTRequest1.execute();
+    execute(QStringLiteral("Eroare ") + operationWord);
     if (RESTResponse1.statusCode != expectedStatus)
-        throw AppError(QStringLiteral("(Eroare ") + operationWord + QStringLiteral(") - StatusCode = ")
-                       + QString::number(RESTResponse1.statusCode) + QStringLiteral(", content = ")
-                       + RESTResponse1.content);
+        throw CourierStatusError(QStringLiteral("(Eroare ") + operationWord + QStringLiteral(") - StatusCode = ")
+                                     + QString::number(RESTResponse1.statusCode) + QStringLiteral(", content = ")
+                                     + RESTResponse1.content,
+                                 RESTResponse1.statusCode);
 }
 
 void TfProcAwbTerti::requireObject(const JsonRead& json, const QString& operationWord) const

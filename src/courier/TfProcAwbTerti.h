@@ -1,17 +1,34 @@
 #pragma once
 
 #include "RestRequest.h"
+#include "core/AppError.h"
 
 #include <QString>
 #include <memory>
 
 class JsonRead;
 
+// The courier answered, with a status code other than the one the operation expects.
+class CourierStatusError : public AppError
+{
+public:
+    CourierStatusError(const QString& message, int statusCode)
+        : AppError(message)
+        , m_statusCode(statusCode)
+    { }
+
+    int statusCode() const noexcept { return m_statusCode; }
+
+private:
+    int m_statusCode;
+};
+
 struct CourierOptions
 {
     QString caBundle; // PEM file of trusted authorities from wColvarin.ini; empty means the system's store
     int connectTimeoutMs = 30000;
     int readTimeoutMs = 30000;
+    int requestTimeoutMs = 120000; // one request as a whole; wColvarin.ini, [courier] request_timeout
     QString labelDirectory; // where "awb.pdf" goes; empty means the application-data directory
 };
 
@@ -56,6 +73,8 @@ private:
                       const QString& resource);
     // Executes and fails with "(Eroare <word>) - StatusCode = ..." unless the expected status came back.
     void executeExpecting(int expectedStatus, const QString& operationWord);
+    // Executes; a request past its whole-request limit fails with "(<operation>) - FanCourier nu a raspuns ...".
+    void execute(const QString& operation);
     // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.
     void requireObject(const JsonRead& json, const QString& operationWord) const;
     // A tracking report for one id, read only when it is a JSON object whose "status" is "success".

@@ -2,6 +2,8 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/HttpClient.h"
+#include "courier/JsonRead.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 
@@ -102,7 +104,63 @@ JsonView ShipmentActions::orderJson() const
              QStringLiteral("Json comanda trimisa. Id comanda = ") + idOrder.toString() };
 }
 
-void ShipmentActions::deleteShipment()
+namespace {
+
+enum class Deletion { Done, Kept };
+
+// One deletion at the courier. A lost answer leaves the record as it is and says so; a refusal may end with the
+// operator dropping the record only.
+template <typename Request, typename Gone>
+Deletion deleteAtCourier(Request request, const QString& what, const QString& whatAsked, Gone alreadyGone,
+                         const ShipmentActions::RefusalPrompt& onRefusal)
+{
+    try {
+        return request() == QLatin1String("OK") ? Deletion::Done : Deletion::Kept;
+    } catch (const TransportError& e) {
+        if (!e.requestSent())
+            throw;
+        throw AppError(e.message() + QLatin1Char('\n')
+                       + QStringLiteral("Raspunsul FanCourier la stergerea %1 nu a ajuns: la FanCourier poate fi deja "
+                                        "sters. Apasati din nou butonul de stergere.")
+                             .arg(what));
+    } catch (const CourierStatusError& e) {
+        // A 401 is the token, not the record: nothing to ask about.
+        const bool refused = e.statusCode() >= 400 && e.statusCode() < 500 && e.statusCode() != 401;
+        if (!refused || !onRefusal)
+            throw;
+        if (alreadyGone())
+            return Deletion::Done;
+        const QString question = QStringLiteral("FanCourier refuza stergerea. Daca %1 nu mai exista la FanCourier, "
+                                                "stergeti doar inregistrarea din program?")
+                                     .arg(whatAsked);
+        return onRefusal(e.message(), question) ? Deletion::Done : Deletion::Kept;
+    }
+}
+
+} // namespace
+
+bool ShipmentActions::orderCancelled(const QString& idOrder)
+{
+    QString status;
+    QString date;
+    QString content;
+    try {
+        m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
+                                                    m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional, idOrder,
+                                                    status, date, content);
+    } catch (const std::exception&) {
+        // An order the courier cannot report on is the operator's to judge.
+        return false;
+    }
+    const JsonRead json(content);
+    const rapidjson::Value* events = json.find(QStringLiteral("data[0].events"));
+    if (!events || !events->IsArray() || events->Empty())
+        return false;
+    return JsonRead::textOf(JsonRead::member(&(*events)[events->Size() - 1], QStringLiteral("id")))
+        == QStringLiteral("4");
+}
+
+void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
 {
     requireDocuments();
     m_lists.refreshShipments();
@@ -113,24 +171,36 @@ void ShipmentActions::deleteShipment()
     const QVariant idOrder = m_lists.shipment(QStringLiteral("id_order"));
     if (!idOrder.isNull()) {
         const QString nrAwb = m_lists.shipment(QStringLiteral("nr_awb")).toString();
-        const QString answer = m_procAwbTerti.procAwbFanCourierDeleteOrder(
-            m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional,
-            idOrder.toString());
-        if (answer == QLatin1String("OK")) {
-            // Recorded before the AWB is touched: should its deletion fail, the next attempt must not ask the
-            // courier to delete the order a second time.
-            m_conKorlin.exec(QStringLiteral("update awb_terti_fan set id_order = null where nr_awb = :nr_awb ;"),
-                             { { QStringLiteral("nr_awb"), nrAwb } });
-            m_lists.refreshDocuments();
-        }
+        const QString id = idOrder.toString();
+        const Deletion order = deleteAtCourier(
+            [&] {
+                return m_procAwbTerti.procAwbFanCourierDeleteOrder(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
+                                                                   m_dmColvarin.glPassFan,
+                                                                   m_dmColvarin.glClientIdOcazional, id);
+            },
+            QStringLiteral("comenzii %1").arg(id), QStringLiteral("comanda %1").arg(id),
+            [&] { return orderCancelled(id); }, onRefusal);
+        if (order == Deletion::Kept)
+            return;
+        // Recorded before the AWB is touched: should its deletion fail, the next attempt must not ask the
+        // courier to delete the order a second time.
+        m_conKorlin.exec(QStringLiteral("update awb_terti_fan set id_order = null where nr_awb = :nr_awb ;"),
+                         { { QStringLiteral("nr_awb"), nrAwb } });
+        m_lists.refreshDocuments();
     }
 
     const QVariant nrAwb = m_lists.shipment(QStringLiteral("nr_awb"));
     if (m_lists.shipment(QStringLiteral("id_order")).isNull() && !nrAwb.isNull()) {
-        const QString answer = m_procAwbTerti.procAwbFanCourierDeleteAwb(
-            m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional,
-            nrAwb.toString());
-        if (answer == QLatin1String("OK")) {
+        const QString number = nrAwb.toString();
+        const Deletion awb = deleteAtCourier(
+            [&] {
+                return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
+                                                                 m_dmColvarin.glPassFan,
+                                                                 m_dmColvarin.glClientIdOcazional, number);
+            },
+            QStringLiteral("AWB-ului %1").arg(number), QStringLiteral("AWB-ul %1").arg(number), [] { return false; },
+            onRefusal);
+        if (awb == Deletion::Done) {
             m_conKorlin.exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :nr_awb ;"),
                              { { QStringLiteral("nr_awb"), nrAwb.toString() } });
             m_lists.refreshDocuments();

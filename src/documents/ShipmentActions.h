@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class PgConnection;
 class TdmColvarin;
 class TfProcAwbTerti;
@@ -47,9 +49,14 @@ public:
     JsonView awbJson() const;
     JsonView orderJson() const;
 
+    // Shows the courier's refusal of a deletion and asks `question`; true: forget the courier's record here.
+    using RefusalPrompt = std::function<bool(const QString& refusal, const QString& question)>;
+
     // Deletes the current shipment's pickup order (its id becomes NULL at once), then its AWB and its row. A
-    // failure in between leaves the row without an order, so pressing again deletes only the AWB.
-    void deleteShipment();
+    // failure in between leaves the row without an order, so pressing again deletes only the AWB. When the
+    // courier refuses a deletion (a 4xx answer other than 401), the operator may drop the record only; an order
+    // the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails as any error.
+    void deleteShipment(const RefusalPrompt& onRefusal = {});
 
     // The bulk status refresh, then the lists re-read. Returns the final message.
     QString refreshAllStatuses(const StatusRefresh::Progress& progress = {});
@@ -63,6 +70,8 @@ private:
     class WriteScope;
 
     void requireDocuments() const;
+    // The courier's tracking shows the pickup order cancelled (last event id 4).
+    bool orderCancelled(const QString& idOrder);
 
     DocumentLists& m_lists;
     PgConnection& m_conKorlin;

@@ -71,7 +71,12 @@ void TfRepServCauta::ButtonVeziJsonCmdClick()
 
 void TfRepServCauta::BitBtn1Click()
 {
-    runGuarded(m_messages, this, [this] { m_actions.deleteShipment(); });
+    runGuarded(m_messages, this, [this] {
+        m_actions.deleteShipment([this](const QString& refusal, const QString& question) {
+            m_messages.error(this, refusal);
+            return m_messages.question(this, question);
+        });
+    });
 }
 
 void TfRepServCauta::showJson(const JsonView& view)

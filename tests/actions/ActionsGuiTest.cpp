@@ -45,6 +45,8 @@ private Q_SLOTS:
     void deletionRemovesOrderAwbAndRow();
     void deletionWithoutOrderDeletesOnlyTheAwb();
     void failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed();
+    void refusedDeletionAsksWhetherToForgetTheRecord_data();
+    void refusedDeletionAsksWhetherToForgetTheRecord();
     void bulkRefreshCanBeStoppedBetweenShipments();
     void currentStatusIsShownInTheViewer();
 
@@ -445,6 +447,92 @@ void ActionsGuiTest::failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed()
     QCOMPARE(log[2].path, QStringLiteral("/awb"));
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
     QCOMPARE(m_window->shipmentGrid()->result().rowCount(), 0);
+}
+
+void ActionsGuiTest::refusedDeletionAsksWhetherToForgetTheRecord_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("AWB unknown at the courier, Yes") << QStringLiteral("awb") << true;
+    QTest::newRow("AWB unknown at the courier, No") << QStringLiteral("awb") << false;
+    QTest::newRow("order unknown at the courier, Yes") << QStringLiteral("order") << true;
+    QTest::newRow("order unknown at the courier, No") << QStringLiteral("order") << false;
+    QTest::newRow("401 is not a refusal") << QStringLiteral("401") << true;
+    QTest::newRow("order cancelled at the courier") << QStringLiteral("cancelled") << false;
+}
+
+void ActionsGuiTest::refusedDeletionAsksWhetherToForgetTheRecord()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, yes);
+    const DocumentKey key = addDoc("S1");
+    QString nrAwb;
+    QString idOrder;
+    QStringList expectedDeletions;
+    QString question;
+    if (kind == QLatin1String("awb")) {
+        nrAwb = QStringLiteral("2159999999999");
+        m_world->addShipment(nrAwb, QVariant(), key);
+        expectedDeletions = { QStringLiteral("/awb") };
+        question = QStringLiteral("Daca AWB-ul %1 nu mai exista").arg(nrAwb);
+    } else if (kind == QLatin1String("order")) {
+        nrAwb = m_world->bookAwb();
+        idOrder = QStringLiteral("999999");
+        m_world->addShipment(nrAwb, idOrder, key);
+        expectedDeletions = yes ? QStringList { QStringLiteral("/order"), QStringLiteral("/awb") }
+                                : QStringList { QStringLiteral("/order") };
+        question = QStringLiteral("Daca comanda %1 nu mai exista").arg(idOrder);
+    } else if (kind == QLatin1String("401")) {
+        nrAwb = m_world->bookAwb();
+        m_world->addShipment(nrAwb, QVariant(), key);
+        ScriptedAnswer unauthorised;
+        unauthorised.method = QStringLiteral("DELETE");
+        unauthorised.path = QStringLiteral("/awb");
+        unauthorised.status = 401;
+        unauthorised.body = R"({"message":"Unauthenticated."})";
+        m_sim->script(unauthorised);
+        expectedDeletions = { QStringLiteral("/awb") };
+    } else {
+        nrAwb = m_world->bookShipment(key);
+        idOrder = m_world->column(nrAwb, QStringLiteral("id_order"));
+        m_world->courier.procAwbFanCourierDeleteOrder(m_world->dmColvarin.glBaseUrl, m_world->dmColvarin.glUserFan,
+                                                      m_world->dmColvarin.glPassFan,
+                                                      m_world->dmColvarin.glClientIdOcazional, idOrder);
+        expectedDeletions = { QStringLiteral("/order"), QStringLiteral("/order"), QStringLiteral("/awb") };
+    }
+    search();
+    m_messages.answers = { yes };
+
+    click("BitBtn1");
+    QStringList sent;
+    for (const ReceivedRequest& request : deletions())
+        sent << request.path;
+    QCOMPARE(sent, expectedDeletions);
+    if (question.isEmpty()) {
+        QCOMPARE(m_messages.questions.size(), std::size_t(0));
+    } else {
+        // The refusal as it is shown today, then the question.
+        QVERIFY2(lastError().contains(QStringLiteral("StatusCode = 422")), qPrintable(lastError()));
+        QCOMPARE(m_messages.questions.size(), std::size_t(1));
+        QCOMPARE(m_messages.questions[0],
+                 QStringLiteral("FanCourier refuza stergerea. ") + question
+                     + QStringLiteral(" la FanCourier, stergeti doar inregistrarea din program?"));
+    }
+    // Only the refusal or the 401 is shown; a cancelled order ends the deletion without a word.
+    QCOMPARE(m_messages.entries.size(), std::size_t(kind == QLatin1String("cancelled") ? 0 : 1));
+    const bool forgotten = (kind == QLatin1String("cancelled")) || (!question.isEmpty() && yes);
+    if (forgotten) {
+        QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
+        QCOMPARE(m_window->shipmentGrid()->result().rowCount(), 0);
+    } else {
+        QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), nrAwb);
+        QCOMPARE(m_world->column(nrAwb, QStringLiteral("id_order")),
+                 idOrder.isEmpty() ? QStringLiteral("<null>") : idOrder);
+        if (kind == QLatin1String("401"))
+            QVERIFY2(lastError().startsWith(QStringLiteral("(Eroare Delete AWB) - StatusCode = 401")),
+                     qPrintable(lastError()));
+    }
+    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 }
 
 void ActionsGuiTest::bulkRefreshCanBeStoppedBetweenShipments()

@@ -281,6 +281,54 @@ TEST_F(CourierTransport, SilenceLongerThanTheReadTimeOutFails)
     EXPECT_GT(clock.elapsed(), 1500);
 }
 
+TEST_F(CourierTransport, WholeRequestIsBoundedHoweverSteadilyTheAnswerTrickles)
+{
+    CourierOptions options;
+    options.readTimeoutMs = 1000;
+    options.requestTimeoutMs = 2000;
+    TfProcAwbTerti bounded(options);
+
+    // Never a second of silence, six seconds in all.
+    ScriptedAnswer trickle;
+    trickle.body = QByteArray(R"({"status":"success","data":[{"awbNumber":"1","message":""}]})").leftJustified(60);
+    trickle.byteDelayMs = 100;
+    struct Case
+    {
+        const char* path;
+        const char* operation;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        { "/login", "(procAwbFanCourierLogin)",
+          [&] {
+              bounded.procAwbFanCourierLogin(base(), user(), pass());
+          } },
+        { "/reports/awb/tracking", "(Eroare status AWB)",
+          [&] {
+              bounded.vTokenFanCourier = QStringLiteral("t");
+              QString status, date, content;
+              bounded.procAwbFanCourierAWBStatus(base(), user(), pass(), clientId(), QStringLiteral("1"), status, date,
+                                                 content);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        trickle.path = QString::fromLatin1(c.path);
+        sim().script(trickle);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            c.call();
+            ADD_FAILURE() << "no failure";
+        } catch (const TransportError& e) {
+            EXPECT_EQ(e.message(),
+                      QLatin1String(c.operation) + QStringLiteral(" - FanCourier nu a raspuns in 2 secunde."));
+            EXPECT_TRUE(e.requestSent());
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
 TEST_F(CourierTransport, ConnectionClosedWithoutAnswer)
 {
     courier->vTokenFanCourier = QStringLiteral("t");

@@ -4,6 +4,7 @@
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,44 @@ TEST(LoginTarget, MissingConfigurationIsReportedBeforeAnyConnection)
         EXPECT_TRUE(e.message().contains(QStringLiteral("wColvarin.ini")));
     }
     EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
+}
+
+TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
+{
+    struct Case
+    {
+        const char* line;
+        int seconds; // 0: the file is refused
+    };
+    const Case cases[] = {
+        { "", 120 },
+        { "request_timeout=", 120 },
+        { "request_timeout=2", 2 },
+        { "request_timeout= 300 ", 300 },
+        { "request_timeout=86400", 86400 },
+        { "request_timeout=0", 0 },
+        { "request_timeout=-5", 0 },
+        { "request_timeout=86401", 0 },
+        { "request_timeout=2m", 0 },
+        { "request_timeout=1.5", 0 },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wColvarin.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[directory]\nhost=db.example.local\n[courier]\n") + c.line + "\n");
+        file.close();
+        const DeploymentSettings settings = DeploymentSettings::loadFrom(path);
+        if (c.seconds > 0) {
+            EXPECT_EQ(settings.loadError, QString()) << settings.loadError.toStdString();
+            EXPECT_EQ(settings.courierRequestTimeoutSec, c.seconds);
+        } else {
+            EXPECT_TRUE(settings.loadError.contains(QStringLiteral("courier/request_timeout")))
+                << settings.loadError.toStdString();
+        }
+    }
 }
 
 TEST(RememberedLoginFile, RoundTripsAndNeverHoldsMoreThanTheNames)

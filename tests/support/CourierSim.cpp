@@ -183,6 +183,7 @@ void CourierSim::script(const ScriptedAnswer& answer)
         { QStringLiteral("headers"), headers },
         { QStringLiteral("delayMs"), answer.delayMs },
         { QStringLiteral("drop"), answer.drop },
+        { QStringLiteral("loseAnswer"), answer.loseAnswer },
         { QStringLiteral("chunked"), answer.chunked },
         { QStringLiteral("byteDelayMs"), answer.byteDelayMs },
         { QStringLiteral("times"), answer.times },

@@ -93,6 +93,8 @@ Control routes (no token, never logged):
   POST /__control/script         answer the next matching request(s) as told, e.g.
        {"method":"POST","path":"/intern-awb","status":503,"body":"...","contentType":"application/json",
         "delayMs":0,"byteDelayMs":0,"drop":false,"chunked":false,"times":1}
+       or {"method":"POST","path":"/intern-awb","loseAnswer":true}: carry the request out, then close the
+       connection without answering
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
                                   "trackingPath":"delivery|return|auto","labelErrorStatus":N}
   GET  /__control/state          AWBs and orders with their deleted flags

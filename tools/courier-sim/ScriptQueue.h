@@ -20,6 +20,7 @@ struct ScriptedAnswer
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;
     bool drop = false; // close the connection without answering
+    bool loseAnswer = false; // carry the request out as usual, then close the connection without answering
     bool chunked = false; // chunked transfer encoding
     int byteDelayMs = 0; // send the body one byte at a time
     int times = 1; // below 0: every matching request from now on

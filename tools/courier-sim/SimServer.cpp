@@ -102,7 +102,15 @@ void SimServer::serve(const httplib::Request& request, httplib::Response& respon
             reply = m_control.handle(incoming);
         } else {
             m_log.add(incoming);
-            if (const std::optional<ScriptedAnswer> answer = m_scripts.take(incoming.method, incoming.path)) {
+            const std::optional<ScriptedAnswer> answer = m_scripts.take(incoming.method, incoming.path);
+            if (answer && answer->loseAnswer) {
+                // The courier did it; its answer dies with the connection.
+                m_api.handle(incoming);
+                dropConnection(request.local_port, request.remote_port);
+                response.set_header("Connection", "close");
+                return;
+            }
+            if (answer) {
                 answerScripted(*answer, request, response);
                 return;
             }
