@@ -14,6 +14,10 @@ ColvarinApplication::ColvarinApplication(Services services)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
 {
+    CourierWait::install(&m_courierWait);
 }
 
-ColvarinApplication::~ColvarinApplication() = default;
+ColvarinApplication::~ColvarinApplication()
+{
+    CourierWait::install(nullptr);
+}

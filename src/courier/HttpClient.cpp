@@ -51,6 +51,7 @@ struct HttpClient::Private
     bool bodyTooLarge = false;
     bool connected = false;
     bool readTimedOut = false;
+    const std::atomic_bool* abandon = nullptr;
     curl_off_t lastUploaded = 0;
     Clock::time_point lastActivity;
 
@@ -114,6 +115,8 @@ struct HttpClient::Private
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
     {
         auto* p = static_cast<Private*>(self);
+        if (p->abandon && p->abandon->load())
+            return 1;
         if (!p->connected)
             return 0;
         if (uploaded != p->lastUploaded) {
@@ -172,6 +175,7 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     d->resetTransfer(m_options);
+    d->abandon = request.abandon;
 
     const QByteArray caBundle = QFile::encodeName(m_options.caBundle);
     curl_easy_setopt(h, CURLOPT_URL, request.url.constData());

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@ struct HttpRequestData
     QByteArray url;
     QList<QByteArray> headers; // complete "Name: value" lines
     std::optional<QByteArray> body;
+    const std::atomic_bool* abandon = nullptr; // turned true from another thread to give the transfer up
 };
 
 struct HttpReply

@@ -5,6 +5,7 @@
 #include "TfLocalitatiFanCourier.h"
 
 #include "app/Messages.h"
+#include "widgets/ScreenFit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -49,6 +51,24 @@ QString fieldName(QString AwbTertiRecord::*member)
     return {};
 }
 
+// Asks for the whole of its panels, so the window opens showing all of them when the screen has the room.
+class PanelScroll : public QScrollArea
+{
+public:
+    PanelScroll()
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return widget() ? widget()->sizeHint().grownBy(margins) : QScrollArea::sizeHint();
+    }
+};
+
 // Editors take the panel's width, whatever the platform style prefers.
 QFormLayout* formIn(QWidget* parent)
 {
@@ -78,12 +98,18 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
     m_docCaption = boldLabel(QString(), 2);
     m_docCaption->setObjectName(QStringLiteral("LabelDoc"));
 
-    auto* addresses = new QHBoxLayout;
-    addresses->addWidget(m_awbPanels[0] = buildAddressPanel(true));
-    addresses->addWidget(m_awbPanels[1] = buildAddressPanel(false));
-    auto* details = new QHBoxLayout;
-    details->addWidget(m_awbPanels[2] = buildShipmentPanel());
-    details->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
+    // The four panels side by side, so that the form fits a laptop's screen; where even that is too small they
+    // scroll, and the generate button below them stays in sight.
+    auto* panels = new QWidget;
+    auto* columns = new QHBoxLayout(panels);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(m_awbPanels[0] = buildAddressPanel(true));
+    columns->addWidget(m_awbPanels[1] = buildAddressPanel(false));
+    columns->addWidget(m_awbPanels[2] = buildShipmentPanel());
+    columns->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
+    auto* scroll = new PanelScroll;
+    scroll->setObjectName(QStringLiteral("ScrollPanouri"));
+    scroll->setWidget(panels);
 
     m_generate = new QPushButton(QStringLiteral("Generare AWB si comanda ridicare"));
     m_generate->setObjectName(QStringLiteral("ButtonGenerareAwbRidicare"));
@@ -93,10 +119,16 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(m_docCaption);
-    layout->addLayout(addresses);
-    layout->addLayout(details);
+    layout->addWidget(scroll, 1);
     layout->addWidget(m_generate, 0, Qt::AlignHCenter);
-    resize(1000, sizeHint().height());
+
+    // Without a mouse: Tab leaves the multi-line editors too, and no button is the default, so Enter in an
+    // editor never starts a generation (Escape still cancels the form).
+    for (const auto& [member, edit] : m_memos)
+        edit->setTabChangesFocus(true);
+    m_orderObs->setTabChangesFocus(true);
+    resize(sizeHint());
+    fitToScreen(this);
 }
 
 TfAwbFanCourierPreluareTerti::~TfAwbFanCourierPreluareTerti() = default;
@@ -306,8 +338,11 @@ PickupDocKey TfAwbFanCourierPreluareTerti::docKey() const
 void TfAwbFanCourierPreluareTerti::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // The payer options just loaded change the panels' height.
+        resize(sizeHint());
+    }
 }
 
 void TfAwbFanCourierPreluareTerti::FormShow()
