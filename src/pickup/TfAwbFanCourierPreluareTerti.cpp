@@ -116,9 +116,12 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
     m_generate->setAutoDefault(false);
     connect(m_generate, &QPushButton::clicked, this, &TfAwbFanCourierPreluareTerti::ButtonGenerareClick);
 
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(title);
+    heading->addSpacing(24);
+    heading->addWidget(m_docCaption, 1, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(m_docCaption);
+    layout->addLayout(heading);
     layout->addWidget(scroll, 1);
     layout->addWidget(m_generate, 0, Qt::AlignHCenter);
 
@@ -340,7 +343,9 @@ void TfAwbFanCourierPreluareTerti::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
-        // The payer options just loaded change the panels' height.
+        // The payer options just loaded change the panels' height; the scroll area learns it from here.
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("ScrollPanouri")))
+            scroll->updateGeometry();
         resize(sizeHint());
     }
 }
@@ -417,6 +422,8 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
         button->setObjectName(QStringLiteral("cinePlateste%1").arg(i));
         m_payerGroup->addButton(button, i);
         m_payerBox->layout()->addWidget(button);
+        // Shown now rather than later by the layout, so the form's size at opening counts it.
+        button->show();
         if (!checked && option.left(textFieldSize(&A::cinePlateste)) == chosen) {
             button->setChecked(true);
             checked = true;

@@ -90,7 +90,7 @@ QString CourierWaitIndicator::waitingText(const QString& operationName)
 
 void CourierWaitIndicator::showElapsed()
 {
-    m_seconds->setText(QStringLiteral("%1 s").arg(m_elapsed.elapsed() / 1000));
+    m_seconds->setText(QStringLiteral("Timp scurs: %1 s").arg(m_elapsed.elapsed() / 1000));
 }
 
 // Escape and the close button give the request up when it may be; otherwise the wait goes on.
