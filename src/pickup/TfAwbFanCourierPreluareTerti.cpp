@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* boldLabel(const QString& text, int pointSizeDelta = 0)
@@ -109,6 +111,7 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
     columns->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
     auto* scroll = new PanelScroll;
     scroll->setObjectName(QStringLiteral("ScrollPanouri"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(panels);
 
     m_generate = new QPushButton(QStringLiteral("Generare AWB si comanda ridicare"));
@@ -428,6 +431,15 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
             button->setChecked(true);
             checked = true;
         }
+    }
+    // Made anew at every show, the options would otherwise come last in the tab order, after the generate button.
+    // Tab enters a group of options at its first one in the chain: the chosen one is put first.
+    QList<QAbstractButton*> chain = m_payerGroup->buttons();
+    std::stable_partition(chain.begin(), chain.end(), [](QAbstractButton* button) { return button->isChecked(); });
+    QWidget* previous = m_memos.back().second;
+    for (QAbstractButton* button : chain) {
+        setTabOrder(previous, button);
+        previous = button;
     }
 }
 
