@@ -102,13 +102,17 @@ void CourierWaitIndicator::reject()
 
 void ThreadedCourierWait::run(const CourierOperation& operation, const Transfer& transfer)
 {
-    // A second wait cannot nest inside the first one's loop, and a request from another thread already is off
-    // the GUI thread.
-    if (m_running || !qApp || QThread::currentThread() != qApp->thread()) {
+    // A request from another thread already is off the GUI thread.
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
         const std::atomic_bool never { false };
         transfer(never);
         return;
     }
+    // Something run by the wait's own event loop must not start a second transfer: it could land on the client
+    // that the worker is using.
+    if (m_running)
+        throw AppError(QStringLiteral("Se asteapta deja raspunsul FanCourier la o alta cerere; incercati din nou "
+                                      "dupa ce se termina."));
     m_running = true;
     struct Running
     {

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void slowTrackingKeepsTheWindowPaintingAndEndsAsAFastOne();
     void abandonedTrackingWritesNothing();
     void stateChangingRequestCannotBeAbandoned();
+    void secondRequestDuringAWaitIsRefused();
 
 private:
     // Clicks `button` and watches until its handler returns. `duringWait` runs once on the indicator.
@@ -248,6 +249,29 @@ void CourierWaitGuiTest::stateChangingRequestCannotBeAbandoned()
     QVERIFY(stillUp);
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
+}
+
+void CourierWaitGuiTest::secondRequestDuringAWaitIsRefused()
+{
+    const QString nrAwb = bookShipment();
+    slowTracking(nrAwb, 1200);
+
+    QString refusal;
+    const Observed seen = run("ButtonVizualizeazaStatusAWB", [&](CourierWaitIndicator*) {
+        try {
+            m_world->courier.procAwbFanCourierAWBPdf(m_world->dmColvarin.glBaseUrl, m_world->dmColvarin.glUserFan,
+                                                     m_world->dmColvarin.glPassFan,
+                                                     m_world->dmColvarin.glClientIdOcazional, nrAwb);
+        } catch (const AppError& e) {
+            refusal = e.message();
+        }
+    });
+    QVERIFY(refusal.startsWith(QStringLiteral("Se asteapta deja raspunsul FanCourier")));
+    // The first request went on undisturbed.
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QVERIFY(seen.viewerOpened);
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("Livrat"));
+    QVERIFY(m_world->requests(QStringLiteral("/awb/label")).empty());
 }
 
 QTEST_MAIN(CourierWaitGuiTest)
