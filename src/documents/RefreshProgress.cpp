@@ -1,4 +1,5 @@
 #include "RefreshProgress.h"
+
 #include "widgets/ScreenFit.h"
 
 #include <QCoreApplication>
