@@ -16,8 +16,12 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, m_questions)
 {
+    CourierWait::install(&m_courierWait);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
                      &TfVerificareFan::showOrRaise);
 }
 
-ColvarinApplication::~ColvarinApplication() = default;
+ColvarinApplication::~ColvarinApplication()
+{
+    CourierWait::install(nullptr);
+}

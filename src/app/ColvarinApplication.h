@@ -17,6 +17,7 @@
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "verification/Questions.h"
 #include "verification/TfVerificareFan.h"
+#include "widgets/CourierWaitIndicator.h"
 
 // Owns the ten forms and modules of a run, created once and in this order; each receives what it uses through its
 // constructor (some of them before the object they refer to is built, so constructors only keep references).
@@ -40,6 +41,8 @@ public:
 
 private:
     Services m_services;
+    // Courier requests of this run keep the windows painting while they wait.
+    ThreadedCourierWait m_courierWait;
     LoginProcess m_loginProcess;
     ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
     QtQuestions m_questions;

@@ -1,8 +1,14 @@
 #include "Messages.h"
 
 #include "AppTitle.h"
+#include "widgets/ScreenFit.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <climits>
 
 namespace {
 
@@ -10,12 +16,44 @@ namespace {
 // minutes. The operator is shown its beginning and told how much was left out.
 constexpr qsizetype kShownCharacters = 4000;
 
+QString shortened(const QString& text, qsizetype kept)
+{
+    return text.left(kept) + QStringLiteral("\n... (mesaj scurtat: %1 caractere in total)").arg(text.size());
+}
+
 QString shown(const QString& text)
 {
     if (text.size() <= kShownCharacters)
         return text;
-    return text.left(kShownCharacters)
-        + QStringLiteral("\n... (mesaj scurtat: %1 caractere in total)").arg(text.size());
+    return shortened(text, kShownCharacters);
+}
+
+// A message box grows with its text and would push its button below a laptop's screen: the text is cut where it
+// would stop fitting. The width is the one a message box wraps long texts at, less its icon.
+QString fittingText(const QString& text, const QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return text;
+    const QRect area = screen->availableGeometry();
+    const QFontMetrics metrics(QApplication::font("QMessageBoxLabel"));
+    const int width = qMin(area.width() / 2, 500) - 100;
+    const int height = area.height() - 220;
+    const auto fits = [&](const QString& candidate) {
+        return metrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, candidate).height() <= height;
+    };
+    if (fits(text))
+        return text;
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(shortened(text, middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return shortened(text, low);
 }
 
 } // namespace
@@ -27,13 +65,16 @@ QtMessages::QtMessages(QString title)
 
 void QtMessages::error(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, m_title, shown(errorDisplayText(message)), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, m_title, fittingText(shown(errorDisplayText(message)), parent),
+                    QMessageBox::Ok, parent);
+    fitToScreen(&box);
     box.exec();
 }
 
 void QtMessages::information(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Information, m_title, shown(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, m_title, fittingText(shown(message), parent), QMessageBox::Ok, parent);
+    fitToScreen(&box);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "TdmColvarin.h"
 #include "db/TdmCon.h"
 #include "login/TfrmLogin.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -42,6 +43,7 @@ TfMenuColvarin::TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin
     setObjectName(QStringLiteral("fMenuColvarin"));
     setWindowTitle(QStringLiteral("fMenuColvarin"));
     resize(460, 220);
+    fitToScreen(this);
 
     m_panelLogin = new QWidget(this);
     m_panelLogin->setObjectName(QStringLiteral("PanelLogin"));

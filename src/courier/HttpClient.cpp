@@ -53,6 +53,7 @@ struct HttpClient::Private
     bool connected = false;
     bool readTimedOut = false;
     bool overran = false;
+    const std::atomic_bool* abandon = nullptr;
     curl_off_t lastUploaded = 0;
     Clock::time_point started;
     Clock::time_point lastActivity;
@@ -127,6 +128,8 @@ struct HttpClient::Private
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
     {
         auto* p = static_cast<Private*>(self);
+        if (p->abandon && p->abandon->load())
+            return 1;
         if (p->pastRequestLimit()) {
             p->overran = true;
             return 1;
@@ -189,6 +192,7 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     d->resetTransfer(m_options);
+    d->abandon = request.abandon;
 
     const QByteArray caBundle = QFile::encodeName(m_options.caBundle);
     curl_easy_setopt(h, CURLOPT_URL, request.url.constData());

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ struct HttpRequestData
     std::optional<QByteArray> body;
     // The request changes something at the server: it goes on the wire at most once.
     bool sendOnce = false;
+    const std::atomic_bool* abandon = nullptr; // turned true from another thread to give the transfer up
 };
 
 struct HttpReply

@@ -1,5 +1,7 @@
 #include "RestRequest.h"
 
+#include "CourierWait.h"
+
 #include "core/AppError.h"
 
 #include <QStringDecoder>
@@ -163,7 +165,11 @@ void RestRequest::execute()
         request.body = encodeForm(m_params);
     }
 
-    HttpReply reply = m_client.http().perform(request);
+    HttpReply reply;
+    CourierWait::current().run(courierOperation(request.method, request.url), [&](const std::atomic_bool& abandon) {
+        request.abandon = &abandon;
+        reply = m_client.http().perform(request);
+    });
     m_response.statusCode = reply.statusCode;
     m_response.statusLine = reply.statusLine;
     m_response.contentType = reply.contentType;

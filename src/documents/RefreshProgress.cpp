@@ -1,5 +1,7 @@
 #include "RefreshProgress.h"
 
+#include "widgets/ScreenFit.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -13,6 +15,7 @@ RefreshProgress::RefreshProgress(QWidget* parent)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
+    fitToScreen(m_dialog.get());
 }
 
 RefreshProgress::~RefreshProgress() = default;

@@ -1,6 +1,7 @@
 #include "TfJsonPretty.h"
 
 #include "JsonPrettyPrinter.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -37,6 +38,7 @@ TfJsonPretty::TfJsonPretty(QWidget* parent)
     layout->addWidget(Memo1, 1);
 
     resize(760, 620);
+    fitToScreen(this);
 }
 
 void TfJsonPretty::FormShow()

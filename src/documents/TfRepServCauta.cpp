@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/WrapButton.h"
 
 #include <QDateEdit>
@@ -61,6 +62,7 @@ TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwb
     bindLists();
     connectActions();
     resize(1180, 780);
+    fitToScreen(this);
 }
 
 GridColumns TfRepServCauta::documentColumns()

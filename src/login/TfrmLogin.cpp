@@ -3,6 +3,7 @@
 #include "LoginProcess.h"
 #include "RememberedLogin.h"
 #include "app/Messages.h"
+#include "widgets/ScreenFit.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -46,6 +47,7 @@ TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString remembered
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("frmLogin"));
+    fitToScreen(this);
     setModal(true);
 
     m_edit1 = makeEdit("Edit1", this);

@@ -5,6 +5,7 @@
 #include "TfLocalitatiFanCourier.h"
 
 #include "app/Messages.h"
+#include "widgets/ScreenFit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,10 +18,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +53,24 @@ QString fieldName(QString AwbTertiRecord::*member)
     }
     return {};
 }
+
+// Asks for the whole of its panels, so the window opens showing all of them when the screen has the room.
+class PanelScroll : public QScrollArea
+{
+public:
+    PanelScroll()
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return widget() ? widget()->sizeHint().grownBy(margins) : QScrollArea::sizeHint();
+    }
+};
 
 // Editors take the panel's width, whatever the platform style prefers.
 QFormLayout* formIn(QWidget* parent)
@@ -79,25 +101,41 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
     m_docCaption = boldLabel(QString(), 2);
     m_docCaption->setObjectName(QStringLiteral("LabelDoc"));
 
-    auto* addresses = new QHBoxLayout;
-    addresses->addWidget(m_awbPanels[0] = buildAddressPanel(true));
-    addresses->addWidget(m_awbPanels[1] = buildAddressPanel(false));
-    auto* details = new QHBoxLayout;
-    details->addWidget(m_awbPanels[2] = buildShipmentPanel());
-    details->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
+    // The four panels side by side, so that the form fits a laptop's screen; where even that is too small they
+    // scroll, and the generate button below them stays in sight.
+    auto* panels = new QWidget;
+    auto* columns = new QHBoxLayout(panels);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(m_awbPanels[0] = buildAddressPanel(true));
+    columns->addWidget(m_awbPanels[1] = buildAddressPanel(false));
+    columns->addWidget(m_awbPanels[2] = buildShipmentPanel());
+    columns->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
+    auto* scroll = new PanelScroll;
+    scroll->setObjectName(QStringLiteral("ScrollPanouri"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(panels);
 
     m_generate = new QPushButton(QStringLiteral("Generare AWB si comanda ridicare"));
     m_generate->setObjectName(QStringLiteral("ButtonGenerareAwbRidicare"));
     m_generate->setAutoDefault(false);
     connect(m_generate, &QPushButton::clicked, this, &TfAwbFanCourierPreluareTerti::ButtonGenerareClick);
 
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(title);
+    heading->addSpacing(24);
+    heading->addWidget(m_docCaption, 1, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(m_docCaption);
-    layout->addLayout(addresses);
-    layout->addLayout(details);
+    layout->addLayout(heading);
+    layout->addWidget(scroll, 1);
     layout->addWidget(m_generate, 0, Qt::AlignHCenter);
-    resize(1000, sizeHint().height());
+
+    // Without a mouse: Tab leaves the multi-line editors too, and no button is the default, so Enter in an
+    // editor never starts a generation (Escape still cancels the form).
+    for (const auto& [member, edit] : m_memos)
+        edit->setTabChangesFocus(true);
+    m_orderObs->setTabChangesFocus(true);
+    resize(sizeHint());
+    fitToScreen(this);
 }
 
 TfAwbFanCourierPreluareTerti::~TfAwbFanCourierPreluareTerti() = default;
@@ -306,8 +344,13 @@ PickupDocKey TfAwbFanCourierPreluareTerti::docKey() const
 void TfAwbFanCourierPreluareTerti::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // The payer options just loaded change the panels' height; the scroll area learns it from here.
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("ScrollPanouri")))
+            scroll->updateGeometry();
+        resize(sizeHint());
+    }
 }
 
 void TfAwbFanCourierPreluareTerti::FormShow()
@@ -382,10 +425,21 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
         button->setObjectName(QStringLiteral("cinePlateste%1").arg(i));
         m_payerGroup->addButton(button, i);
         m_payerBox->layout()->addWidget(button);
+        // Shown now rather than later by the layout, so the form's size at opening counts it.
+        button->show();
         if (!checked && option.left(textFieldSize(&A::cinePlateste)) == chosen) {
             button->setChecked(true);
             checked = true;
         }
+    }
+    // Made anew at every show, the options would otherwise come last in the tab order, after the generate button.
+    // Tab enters a group of options at its first one in the chain: the chosen one is put first.
+    QList<QAbstractButton*> chain = m_payerGroup->buttons();
+    std::stable_partition(chain.begin(), chain.end(), [](QAbstractButton* button) { return button->isChecked(); });
+    QWidget* previous = m_memos.back().second;
+    for (QAbstractButton* button : chain) {
+        setTabOrder(previous, button);
+        previous = button;
     }
 }
 

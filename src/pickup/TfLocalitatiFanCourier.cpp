@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages
     layout->addWidget(cxGrid1, 1);
     layout->addLayout(buttons);
     resize(460, 560);
+    fitToScreen(this);
 }
 
 void TfLocalitatiFanCourier::showEvent(QShowEvent* event)

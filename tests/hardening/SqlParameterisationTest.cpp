@@ -23,6 +23,8 @@ struct Allowed
 const Allowed kAllowed[] = {
     { "src/documents/StatusRefresh.cpp", "update awb_terti_fan set ",
       "the column list is chosen among fixed fragments of the same function; every value is a parameter" },
+    { "src/widgets/CourierWaitIndicator.cpp", "QEventLoop::ExcludeUserInputEvents",
+      "an event loop run with its flags, not a statement" },
 };
 
 // Comments become blanks; string and character literals are kept, so that offsets stay those of the file.

@@ -11,6 +11,8 @@
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -44,6 +46,9 @@ private Q_SLOTS:
     void generateStoresAndCloses();
     void failedGenerationKeepsTheFormOpen();
     void stoppedPreparationDisablesTheRecords();
+    void tabOrderFollowsTheVisualOrder();
+    void enterInAnEditorNeverGenerates();
+    void escapeClosesWithCancel();
     void screenshots();
 
 private:
@@ -60,6 +65,10 @@ private:
     // Presses the "..." button `button`; `inPicker` runs once the picker is up and decides how it closes.
     void pick(const char* panel, const char* button, const std::function<void(TfLocalitatiFanCourier&)>& inPicker);
     const AwbTertiRecord& record() { return *m_form->formData().dsMemAwbTerti; }
+    // "panel/name" of the widget with the focus; the panel is the group box the widget lies in, if any.
+    QString focusName() const;
+    // The focus chain from the sender's name onwards, as Tab walks it, once round.
+    QStringList tabStops();
 
     std::unique_ptr<CourierSim> m_sim;
     TestDb m_db;
@@ -381,6 +390,107 @@ void PickupFormTest::stoppedPreparationDisablesTheRecords()
     m_messages.clear();
     QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare")), Qt::LeftButton);
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Formularul nu a fost pregatit complet.")));
+    QVERIFY(m_sim->log().empty());
+}
+
+QString PickupFormTest::focusName() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("<none>");
+    QString panel;
+    for (QWidget* up = focus->parentWidget(); up && up != m_form.get(); up = up->parentWidget()) {
+        if (qobject_cast<QGroupBox*>(up) && up->objectName().startsWith(QLatin1String("Panel")))
+            panel = up->objectName() + u'/';
+    }
+    return panel + focus->objectName();
+}
+
+QStringList PickupFormTest::tabStops()
+{
+    QApplication::setActiveWindow(m_form.get());
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        return {};
+    editor("PanelExpeditor", "numeExp")->setFocus(Qt::TabFocusReason);
+    QStringList stops { focusName() };
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focusName() == stops.first())
+            break;
+        stops << focusName();
+    }
+    return stops;
+}
+
+void PickupFormTest::tabOrderFollowsTheVisualOrder()
+{
+    openForm("RepServ", "R1");
+    QStringList expected;
+    for (const char* side : { "Exp", "Dest" }) {
+        const QString panel = QLatin1String(*side == 'E' ? "PanelExpeditor/" : "PanelDestinatar/");
+        for (const char* field :
+             { "nume", "persoanaContact", "telefon", "email", "judet", "judet+", "localitate", "localitate+", "strada",
+               "nrStrada", "bloc", "scara", "etaj", "apartament", "codPostal" }) {
+            QString name = QLatin1String(field);
+            const bool dots = name.endsWith(u'+');
+            name.remove(u'+');
+            expected << panel + name + QLatin1String(side) + (dots ? QStringLiteral("Button") : QString());
+        }
+    }
+    for (const char* name : { "tipServiciu", "nrPlicuri", "greutate", "nrColete", "inaltime", "latime", "lungime",
+                              "valoareDeclarata", "continut", "obs" })
+        expected << QStringLiteral("PanelExpediere/") + QLatin1String(name);
+    // The payer options: only the chosen one is a stop; the arrow keys move within the group.
+    const QList<QAbstractButton*> payers =
+        m_form->findChild<QGroupBox*>(QStringLiteral("cinePlateste"))->findChildren<QAbstractButton*>();
+    for (QAbstractButton* payer : payers) {
+        if (payer->isChecked())
+            expected << QStringLiteral("PanelExpediere/") + payer->objectName();
+    }
+    // Tab walks the sections of a date or time editor before it leaves it.
+    for (const char* name : { "tipServiciu", "pickup_date", "pickupHourStart", "pickupHourEnd", "obs" }) {
+        auto* dateTime = qobject_cast<QDateTimeEdit*>(editor("PanelComanda", name));
+        for (int section = 0; section < (dateTime ? dateTime->sectionCount() : 1); ++section)
+            expected << QStringLiteral("PanelComanda/") + QLatin1String(name);
+    }
+    expected << QStringLiteral("ButtonGenerareAwbRidicare");
+
+    const QStringList stops = tabStops();
+    for (int i = 0; i < qMax(stops.size(), expected.size()); ++i)
+        QCOMPARE(stops.value(i, QStringLiteral("<end>")), expected.value(i, QStringLiteral("<end>")));
+}
+
+void PickupFormTest::enterInAnEditorNeverGenerates()
+{
+    openForm("RepServ", "R3");
+    const QStringList stops = tabStops();
+    QVERIFY(stops.size() > 40);
+    for (const QString& stop : stops) {
+        if (stop.endsWith(QLatin1String("ButtonGenerareAwbRidicare")))
+            continue;
+        while (focusName() != stop)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY2(m_form->isVisible(), qPrintable(stop));
+        }
+    }
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QVERIFY(m_sim->log().empty());
+    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
+}
+
+void PickupFormTest::escapeClosesWithCancel()
+{
+    openForm("RepServ", "R3");
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto* email = editor<QLineEdit>("PanelExpeditor", "emailExp");
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Escape);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Rejected));
+    QVERIFY(!m_form->formData().dsMemAwbTerti.has_value());
     QVERIFY(m_sim->log().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,6 +77,17 @@ bool selectDocument(DataGrid* documents, bool withShipment)
 
 int main(int argc, char* argv[])
 {
+    // The windows as a laptop shows them: a 1280x720 screen, each window at the size it opens with there.
+    QTemporaryDir screenDir;
+    const QString screenConfig = screenDir.filePath(QStringLiteral("screen.json"));
+    QFile screenFile(screenConfig);
+    if (!screenFile.open(QIODevice::WriteOnly)
+        || screenFile.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1280,"height":720,)"
+                            R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+            < 0)
+        qFatal("cannot write %s", qPrintable(screenConfig));
+    screenFile.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screenConfig));
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Screenshots of every wColvarin window with demo data."));
@@ -124,7 +136,6 @@ int main(int argc, char* argv[])
 
     TfRepServCauta& documents = colvarin.fRepServCauta;
     child<QPushButton>(&menu, "ButtonFiseService")->click();
-    documents.resize(1400, 860);
     child<QPushButton>(&documents, "ButtonCauta")->click();
     auto* grid = child<DataGrid>(&documents, "cxGrid1");
     if (selectDocument(grid, true))
@@ -132,7 +143,6 @@ int main(int argc, char* argv[])
 
     if (selectDocument(grid, true)) {
         whenModal([&](QWidget* viewer) {
-            viewer->resize(720, 640);
             shooter.shoot(viewer, "json-viewer");
             viewer->close();
         });

@@ -1,0 +1,220 @@
+#include "TestDb.h"
+#include "app/ColvarinApplication.h"
+#include "documents/RefreshProgress.h"
+#include "widgets/CourierWaitIndicator.h"
+
+#include "../pickup/PickupSeed.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Every window of the program on a 1280x720 laptop screen: opened inside the screen's available area, centred
+// on it, with each visible button inside both the screen and the window.
+class ScreenFitGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyWindowFitsTheScreen();
+
+private:
+    using Check = std::function<void(QWidget*)>;
+    struct Window
+    {
+        const char* name;
+        // Shows the window, calls `check` on it while it is up, and closes it again.
+        std::function<void(const Check& check)> open;
+    };
+    // Runs `check` on the next modal window, then closes it.
+    static void onNextModal(const Check& check);
+    void checkFits(const char* name, QWidget* window);
+
+    QTemporaryDir m_dir;
+    TestDb m_db;
+    RecordingMessages m_recorded;
+    RecordingFileOpener m_opener;
+    std::unique_ptr<ColvarinApplication> m_app;
+    QStringList m_failures;
+};
+
+void ScreenFitGuiTest::initTestCase()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->geometry().size(), QSize(1280, 720));
+
+    m_db.resetAll();
+    TestDb::World world;
+    m_db.seedWorld(world);
+    seedPickupPartners(m_db.business());
+    addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
+
+    ColvarinApplication::Services services;
+    services.settings = TestCluster::get().settings();
+    services.title = QStringLiteral("wcolvarin");
+    services.rememberedLoginPath = m_dir.filePath(QStringLiteral("KorlinDravo.json"));
+    services.messages = &m_recorded;
+    services.fileOpener = &m_opener;
+    m_app = std::make_unique<ColvarinApplication>(std::move(services));
+    m_app->dmCon.glUser = QStringLiteral("ion");
+    m_app->dmCon.glDataBase = QStringLiteral("korlin_test");
+    m_app->dmColvarin.loadConfiguration();
+}
+
+void ScreenFitGuiTest::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+void ScreenFitGuiTest::onNextModal(const Check& check)
+{
+    QTimer::singleShot(0, qApp, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+        modal->close();
+    });
+}
+
+void ScreenFitGuiTest::checkFits(const char* name, QWidget* window)
+{
+    const auto fail = [&](const QString& what) {
+        m_failures << QString::fromLatin1(name) + QStringLiteral(": ") + what;
+    };
+    if (!QTest::qWaitForWindowExposed(window))
+        return fail(QStringLiteral("not shown"));
+    const QByteArray shots = qgetenv("WCOLVARIN_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        window->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QLatin1String(name) + QStringLiteral(".png")));
+
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    };
+    if (!area.contains(frame))
+        fail(QStringLiteral("window ") + text(frame) + QStringLiteral(" outside the screen ") + text(area));
+    const QPoint offCentre = frame.center() - area.center();
+    if (qAbs(offCentre.x()) > 20 || qAbs(offCentre.y()) > 20)
+        fail(QStringLiteral("window ") + text(frame) + QStringLiteral(" not centred"));
+
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->inherits("QScrollBar"))
+            continue;
+        const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (!area.contains(global) || !window->rect().contains(inWindow))
+            fail(QStringLiteral("button \"%1\" (%2) at ").arg(button->text(), button->objectName()) + text(global)
+                 + QStringLiteral(" is not fully on the screen"));
+    }
+    for (QScrollArea* scroll : window->findChildren<QScrollArea*>(QStringLiteral("ScrollPanouri"))) {
+        if (scroll->verticalScrollBar()->isVisible() || scroll->horizontalScrollBar()->isVisible())
+            fail(QStringLiteral("the panels need scrolling"));
+    }
+}
+
+void ScreenFitGuiTest::everyWindowFitsTheScreen()
+{
+    ColvarinApplication& app = *m_app;
+    QtMessages messages(QStringLiteral("wcolvarin"));
+    const auto shown = [](QWidget* window, const Check& check) {
+        window->show();
+        check(window);
+        window->close();
+    };
+    // A courier answer quoted in an error: long, and one line break after another.
+    QString longAnswer = QStringLiteral("(Eroare status AWB) - Content = ");
+    for (int i = 0; i < 120; ++i)
+        longAnswer +=
+            QStringLiteral("{\"id\":\"C%1\",\"name\":\"Expeditie in tranzit\",\"location\":\"Iasi\"}\n").arg(i);
+
+    const std::vector<Window> windows = {
+        { "fMenuColvarin",
+          [&](const Check& check) {
+              shown(&app.fMenuColvarin, check);
+          } },
+        { "frmLogin",
+          [&](const Check& check) {
+              shown(&app.frmLogin, check);
+          } },
+        { "fRepServCauta",
+          [&](const Check& check) {
+              shown(&app.fRepServCauta, check);
+          } },
+        { "fAwbFanCourierPreluareTerti",
+          [&](const Check& check) {
+              app.fAwbFanCourierPreluareTerti.paramDataDoc = QDate(2025, 9, 1);
+              app.fAwbFanCourierPreluareTerti.paramTipDoc = QStringLiteral("RepServ");
+              app.fAwbFanCourierPreluareTerti.paramNrDoc = QStringLiteral("R1");
+              shown(&app.fAwbFanCourierPreluareTerti, check);
+          } },
+        { "fLocalitatiFanCourier",
+          [&](const Check& check) {
+              shown(&app.fLocalitatiFanCourier, check);
+          } },
+        { "fJsonPretty",
+          [&](const Check& check) {
+              app.fJsonPretty.pLabel = QStringLiteral("Json AWB trimis. AWB = 1");
+              app.fJsonPretty.pJsonString = longAnswer;
+              shown(&app.fJsonPretty, check);
+          } },
+        { "RefreshProgress",
+          [&](const Check& check) {
+              RefreshProgress progress(&app.fRepServCauta);
+              progress.update(0, 40);
+              check(app.fRepServCauta.findChild<QWidget*>(QStringLiteral("RefreshProgress")));
+          } },
+        { "CourierWaitIndicator",
+          [&](const Check& check) {
+              QElapsedTimer elapsed;
+              elapsed.start();
+              CourierWaitIndicator indicator(courierOperation("GET", "/reports/orders/tracking"), elapsed, nullptr);
+              shown(&indicator, check);
+          } },
+        { "error message",
+          [&](const Check& check) {
+              onNextModal(check);
+              messages.error(&app.fRepServCauta, longAnswer);
+          } },
+        { "information message",
+          [&](const Check& check) {
+              onNextModal(check);
+              messages.information(&app.fRepServCauta, QStringLiteral("Statusurile au fost preluate"));
+          } },
+    };
+    for (const Window& window : windows)
+        window.open([&](QWidget* widget) { checkFits(window.name, widget); });
+    QVERIFY2(m_recorded.entries.empty(), qPrintable(m_recorded.last()));
+    QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(QLatin1Char('\n'))));
+}
+
+// The offscreen platform stands in for a 1280x720 laptop screen.
+int main(int argc, char* argv[])
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1280,"height":720,"logicalDpi":96,)"
+                      R"("logicalBaseDpi":96,"dpr":1}]})")
+            < 0)
+        return 2;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    QApplication app(argc, argv);
+    ScreenFitGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ScreenFitGuiTest.moc"
