@@ -4,13 +4,12 @@
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ScreenFit.h"
 
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -24,6 +23,8 @@ TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, T
     setObjectName(QStringLiteral("fVerificareFan"));
     setWindowTitle(QStringLiteral("fVerificareFan"));
     buildControls(dmCon);
+    resize(1100, 600);
+    fitToScreen(this);
 }
 
 GridColumns TfVerificareFan::columns()
@@ -96,15 +97,6 @@ void TfVerificareFan::showOrRaise()
 
 void TfVerificareFan::showEvent(QShowEvent* event)
 {
-    if (!m_placed) {
-        // Fits a 1280x720 screen with room for the taskbar and the frame, centred on the screen it opens on.
-        m_placed = true;
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
-        const QSize size(std::min(1100, available.width() - 40), std::min(600, available.height() - 80));
-        resize(size);
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
     QWidget::showEvent(event);
     // Until a day is listed the editor offers today, also when the program ran past midnight.
     if (!event->spontaneous() && !m_check.hasList())

@@ -46,7 +46,6 @@ private:
     Messages& m_messages;
     Questions& m_questions;
     FanDayCheck m_check;
-    bool m_placed = false;
 
     QLabel* Label1 = nullptr;
     QDateEdit* cxDateVerificare = nullptr;

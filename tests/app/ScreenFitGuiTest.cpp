@@ -169,6 +169,10 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
               app.fJsonPretty.pJsonString = longAnswer;
               shown(&app.fJsonPretty, check);
           } },
+        { "fVerificareFan",
+          [&](const Check& check) {
+              shown(&app.fVerificareFan, check);
+          } },
         { "RefreshProgress",
           [&](const Check& check) {
               RefreshProgress progress(&app.fRepServCauta);
