@@ -49,7 +49,8 @@ public:
     // failure in between leaves the row without an order, so pressing again deletes only the AWB.
     void deleteShipment();
 
-    // The bulk status refresh, then the lists re-read. Returns the final message.
+    // The bulk status refresh, then the lists re-read. Returns the final message; shipments that failed end it
+    // with an error listing them instead.
     QString refreshAllStatuses(const StatusRefresh::Progress& progress = {});
     // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
     JsonView refreshCurrentStatus();

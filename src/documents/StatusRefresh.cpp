@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <QTimeZone>
+
+#include <algorithm>
 #include <optional>
 
 const QString StatusRefresh::dsAwbTertiFanToateSql =
@@ -27,8 +29,8 @@ QDateTime courierDateTime(const QString& text, const QString& what)
             time = QTime::fromString(timeText, QStringLiteral("H:m"));
     }
     if (!date.isValid() || !time.isValid())
-        throw AppError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ") + what
-                       + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
+        throw TrackingRowError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ")
+                               + what + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
     // Kept in UTC only so that a local daylight-saving gap cannot move it: the column has no time zone and
     // receives the courier's wall-clock reading unchanged.
     return QDateTime(date, time, QTimeZone::utc());
@@ -36,6 +38,7 @@ QDateTime courierDateTime(const QString& text, const QString& what)
 
 struct StatusRefresh::Tracked
 {
+    bool awbRead = false;
     QString statusAwb;
     std::optional<QDateTime> dataFinalizareAwb;
     QString raspunsFanAwb;
@@ -65,11 +68,24 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
             return outcome;
         }
         const QString nrAwb = dsAwbTertiFanToate.text(row, nrAwbColumn);
-        Tracked tracked = trackAwb(nrAwb);
+        const qsizetype failuresBefore = outcome.failures.size();
+        Tracked tracked;
+        try {
+            trackAwb(nrAwb, tracked);
+        } catch (const TrackingRowError& e) {
+            outcome.failures.append({ nrAwb, e.message() });
+        }
         // A deleted pickup order (id NULL) has nothing to ask for: the courier would only refuse the empty id,
         // and that refusal would stop every later pass at this shipment.
-        if (dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn))
-            trackOrder(nrAwb, dsAwbTertiFanToate.text(row, idOrderColumn), tracked);
+        if (dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn)) {
+            try {
+                trackOrder(nrAwb, dsAwbTertiFanToate.text(row, idOrderColumn), tracked);
+            } catch (const TrackingRowError& e) {
+                outcome.failures.append({ nrAwb, e.message() });
+            }
+        }
+        if (outcome.failures.size() > failuresBefore)
+            ++outcome.failedShipments;
         write(nrAwb, tracked);
         ++outcome.refreshed;
     }
@@ -78,46 +94,78 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
     return outcome;
 }
 
+QString StatusRefresh::failureReport(const Outcome& outcome)
+{
+    if (outcome.failures.isEmpty())
+        return QString();
+    constexpr qsizetype kShownLines = 20;
+    const QString heading = outcome.cancelled
+        ? QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru %1 din %2 AWB-uri, "
+                         "cu erori la %3 AWB-uri:")
+              .arg(outcome.refreshed)
+              .arg(outcome.total)
+              .arg(outcome.failedShipments)
+        : QStringLiteral("Statusurile au fost preluate, cu erori la %1 AWB-uri:").arg(outcome.failedShipments);
+    QStringList lines { heading };
+    for (qsizetype i = 0; i < std::min(kShownLines, outcome.failures.size()); ++i)
+        lines << QStringLiteral("AWB ") + outcome.failures[i].nrAwb + QStringLiteral(": ")
+                + outcome.failures[i].message;
+    if (outcome.failures.size() > kShownLines)
+        lines << QStringLiteral("... si inca %1").arg(outcome.failures.size() - kShownLines);
+    return lines.join(u'\n');
+}
+
 QString StatusRefresh::refreshShipment(const QString& nrAwb, const QVariant& idOrder)
 {
-    Tracked tracked = trackAwb(nrAwb);
+    Tracked tracked;
+    trackAwb(nrAwb, tracked);
     if (!idOrder.isNull())
         trackOrder(nrAwb, idOrder.toString(), tracked);
     write(nrAwb, tracked);
     return tracked.raspunsFanAwb;
 }
 
-StatusRefresh::Tracked StatusRefresh::trackAwb(const QString& nrAwb)
+// The tracked values are kept only once the whole part is read: a part that fails leaves its columns as they were.
+void StatusRefresh::trackAwb(const QString& nrAwb, Tracked& tracked)
 {
-    Tracked tracked;
+    QString statusAWB;
     QString dataFinalizareAWB;
+    QString raspunsFanAWB;
     m_procAwbTerti.procAwbFanCourierAWBStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                              m_dmColvarin.glClientIdOcazional, nrAwb, tracked.statusAwb,
-                                              dataFinalizareAWB, tracked.raspunsFanAwb);
+                                              m_dmColvarin.glClientIdOcazional, nrAwb, statusAWB, dataFinalizareAWB,
+                                              raspunsFanAWB);
     if (!dataFinalizareAWB.isEmpty())
         tracked.dataFinalizareAwb = courierDateTime(dataFinalizareAWB, QStringLiteral("AWB ") + nrAwb);
-    return tracked;
+    tracked.statusAwb = statusAWB;
+    tracked.raspunsFanAwb = raspunsFanAWB;
+    tracked.awbRead = true;
 }
 
 void StatusRefresh::trackOrder(const QString& nrAwb, const QString& idOrder, Tracked& tracked)
 {
+    QString statusOrder;
     QString dataFinalizareOrder;
     QString raspunsFanOrder;
     m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                                m_dmColvarin.glClientIdOcazional, idOrder, tracked.statusOrder,
+                                                m_dmColvarin.glClientIdOcazional, idOrder, statusOrder,
                                                 dataFinalizareOrder, raspunsFanOrder);
     if (!dataFinalizareOrder.isEmpty())
         tracked.dataFinalizareOrder = courierDateTime(dataFinalizareOrder,
                                                       QStringLiteral("comanda de ridicare ") + idOrder
                                                           + QStringLiteral(" (AWB ") + nrAwb + QStringLiteral(")"));
+    tracked.statusOrder = statusOrder;
     tracked.orderAsked = true;
 }
 
 // Only the columns that got a value: an empty completion date leaves the stored one as it is.
 void StatusRefresh::write(const QString& nrAwb, const Tracked& tracked)
 {
-    QStringList assignments { QStringLiteral("status_awb = :status_awb") };
-    SqlParams params { { QStringLiteral("status_awb"), tracked.statusAwb }, { QStringLiteral("nr_awb"), nrAwb } };
+    QStringList assignments;
+    SqlParams params { { QStringLiteral("nr_awb"), nrAwb } };
+    if (tracked.awbRead) {
+        assignments << QStringLiteral("status_awb = :status_awb");
+        params.set(QStringLiteral("status_awb"), tracked.statusAwb);
+    }
     if (tracked.dataFinalizareAwb) {
         assignments << QStringLiteral("data_finalizare_awb = :data_finalizare_awb");
         params.set(QStringLiteral("data_finalizare_awb"), *tracked.dataFinalizareAwb);
@@ -130,6 +178,8 @@ void StatusRefresh::write(const QString& nrAwb, const Tracked& tracked)
         assignments << QStringLiteral("data_finalizare_order = :data_finalizare_order");
         params.set(QStringLiteral("data_finalizare_order"), *tracked.dataFinalizareOrder);
     }
+    if (assignments.isEmpty())
+        return;
     m_conKorlin.exec(QStringLiteral("update awb_terti_fan set ") + assignments.join(QStringLiteral(", "))
                          + QStringLiteral(" where nr_awb = :nr_awb ;"),
                      params);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -10,7 +11,7 @@ class TdmColvarin;
 class TfProcAwbTerti;
 
 // A completion date as the courier writes it ("yyyy-mm-dd hh:nn:ss"; the seconds, or the whole time, may be
-// missing). Anything else is an AppError naming the text and what it belongs to (`what`, e.g. "AWB 123").
+// missing). Anything else is a TrackingRowError naming the text and what it belongs to (`what`, e.g. "AWB 123").
 QDateTime courierDateTime(const QString& text, const QString& what);
 
 // Brings the courier's tracking into awb_terti_fan: the status texts and, for a final event, the completion dates.
@@ -26,16 +27,29 @@ public:
     // returning false stops the pass before that shipment.
     using Progress = std::function<bool(int current, int total)>;
 
+    // A part of a shipment (its AWB or its order) whose answer could not be used.
+    struct Failure
+    {
+        QString nrAwb;
+        QString message;
+    };
+
     struct Outcome
     {
         int total = 0; // open shipments found
-        int refreshed = 0; // written in this pass
+        int refreshed = 0; // handled in this pass
         bool cancelled = false;
+        QList<Failure> failures; // in the list's order, the AWB's before the order's
+        int failedShipments = 0;
     };
 
-    // One pass over the open shipments, each written as soon as its answers arrived. A failure stops the pass;
-    // the shipments written before it stay written.
+    // One pass over the open shipments, each written as soon as its answers arrived. An answer that arrived but
+    // cannot be used for one AWB or order leaves that part of the shipment as it was and the pass goes on; a
+    // failed request stops the pass, and the shipments written before it stay written.
     Outcome refreshOpenShipments(const Progress& progress = {});
+
+    // The error box that ends a pass with failed shipments: empty when there were none.
+    static QString failureReport(const Outcome& outcome);
 
     // One shipment, whatever its age or completion: the AWB status, and the order status whenever the shipment
     // has an order. Writes both and returns the courier's answer for the AWB.
@@ -43,7 +57,7 @@ public:
 
 private:
     struct Tracked;
-    Tracked trackAwb(const QString& nrAwb);
+    void trackAwb(const QString& nrAwb, Tracked& tracked);
     void trackOrder(const QString& nrAwb, const QString& idOrder, Tracked& tracked);
     void write(const QString& nrAwb, const Tracked& tracked);
 
