@@ -5,11 +5,24 @@
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <optional>
+
+const QString StatusRefresh::batchUpdateSql = QStringLiteral(
+    "update awb_terti_fan a set\n"
+    "    status_awb = case when v.awb_read then v.status_awb else a.status_awb end,\n"
+    "    data_finalizare_awb = coalesce(v.data_finalizare_awb, a.data_finalizare_awb),\n"
+    "    status_order = case when v.order_read then v.status_order else a.status_order end,\n"
+    "    data_finalizare_order = coalesce(v.data_finalizare_order, a.data_finalizare_order)\n"
+    "from json_to_recordset(cast(:rows as json)) as v (nr_awb text, awb_read boolean, status_awb text,\n"
+    "    data_finalizare_awb timestamp, order_read boolean, status_order text, data_finalizare_order timestamp)\n"
+    "where a.nr_awb = v.nr_awb ;");
 
 const QString StatusRefresh::dsAwbTertiFanToateSql =
     QStringLiteral("select * from awb_terti_fan\n"
@@ -53,45 +66,157 @@ StatusRefresh::StatusRefresh(PgConnection& conKorlin, const TdmColvarin& dmColva
     , m_procAwbTerti(procAwbTerti)
 { }
 
+// What one shipment of a batch gets written: the parts that were read, each with its completion date if final.
+struct StatusRefresh::BatchRow
+{
+    QString nrAwb;
+    std::optional<TrackedStatus> awb;
+    std::optional<QDateTime> dataFinalizareAwb;
+    std::optional<TrackedStatus> order;
+    std::optional<QDateTime> dataFinalizareOrder;
+};
+
 StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progress)
 {
     const PgResult dsAwbTertiFanToate = m_conKorlin.exec(dsAwbTertiFanToateSql);
     const int nrAwbColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("nr_awb"));
     const int idOrderColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("id_order"));
     const int orderDoneColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("data_finalizare_order"));
+    // A deleted pickup order (id NULL) has nothing to ask for: the courier would only refuse the empty id, and that
+    // refusal would stop every later pass at this shipment.
+    auto orderAsked = [&](int row) {
+        return dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn);
+    };
 
     Outcome outcome;
     outcome.total = dsAwbTertiFanToate.rowCount();
-    for (int row = 0; row < outcome.total; ++row) {
-        if (progress && !progress(row, outcome.total)) {
+    for (int first = 0; first < outcome.total; first += kBatchSize) {
+        if (progress && !progress(first, outcome.total)) {
             outcome.cancelled = true;
             return outcome;
         }
-        const QString nrAwb = dsAwbTertiFanToate.text(row, nrAwbColumn);
-        const qsizetype failuresBefore = outcome.failures.size();
-        Tracked tracked;
-        try {
-            trackAwb(nrAwb, tracked);
-        } catch (const TrackingRowError& e) {
-            outcome.failures.append({ nrAwb, e.message() });
+        const int end = std::min(first + kBatchSize, outcome.total);
+        QStringList awbs;
+        QStringList orders;
+        for (int row = first; row < end; ++row) {
+            awbs << dsAwbTertiFanToate.text(row, nrAwbColumn);
+            if (orderAsked(row))
+                orders << dsAwbTertiFanToate.text(row, idOrderColumn);
         }
-        // A deleted pickup order (id NULL) has nothing to ask for: the courier would only refuse the empty id,
-        // and that refusal would stop every later pass at this shipment.
-        if (dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn)) {
-            try {
-                trackOrder(nrAwb, dsAwbTertiFanToate.text(row, idOrderColumn), tracked);
-            } catch (const TrackingRowError& e) {
-                outcome.failures.append({ nrAwb, e.message() });
+        const TrackedRows awbRows = trackBatch(awbs, false);
+        const TrackedRows orderRows = trackBatch(orders, true);
+
+        // Applied shipment by shipment in the list's order; the batch is written as a unit once they are all read.
+        std::vector<BatchRow> batch;
+        for (int row = first; row < end; ++row) {
+            if (row > first && progress && !progress(row, outcome.total)) {
+                outcome.cancelled = true;
+                break;
             }
+            BatchRow written { dsAwbTertiFanToate.text(row, nrAwbColumn), {}, {}, {}, {} };
+            const qsizetype failuresBefore = outcome.failures.size();
+            const TrackedRow& awb = awbRows.at(written.nrAwb);
+            try {
+                if (!awb.tracked)
+                    throw TrackingRowError(awb.error);
+                if (!awb.tracked->dataFinalizare.isEmpty())
+                    written.dataFinalizareAwb =
+                        courierDateTime(awb.tracked->dataFinalizare, QStringLiteral("AWB ") + written.nrAwb);
+                written.awb = awb.tracked;
+            } catch (const TrackingRowError& e) {
+                outcome.failures.append({ written.nrAwb, e.message() });
+            }
+            if (orderAsked(row)) {
+                const QString idOrder = dsAwbTertiFanToate.text(row, idOrderColumn);
+                const TrackedRow& order = orderRows.at(idOrder);
+                try {
+                    if (!order.tracked)
+                        throw TrackingRowError(order.error);
+                    if (!order.tracked->dataFinalizare.isEmpty())
+                        written.dataFinalizareOrder =
+                            courierDateTime(order.tracked->dataFinalizare,
+                                            QStringLiteral("comanda de ridicare ") + idOrder + QStringLiteral(" (AWB ")
+                                                + written.nrAwb + QStringLiteral(")"));
+                    written.order = order.tracked;
+                } catch (const TrackingRowError& e) {
+                    outcome.failures.append({ written.nrAwb, e.message() });
+                }
+            }
+            if (outcome.failures.size() > failuresBefore)
+                ++outcome.failedShipments;
+            if (written.awb || written.order)
+                batch.push_back(std::move(written));
+            ++outcome.refreshed;
         }
-        if (outcome.failures.size() > failuresBefore)
-            ++outcome.failedShipments;
-        write(nrAwb, tracked);
-        ++outcome.refreshed;
+        writeBatch(batch);
+        if (outcome.cancelled)
+            return outcome;
     }
     if (progress)
         progress(outcome.total, outcome.total);
     return outcome;
+}
+
+// One request for the whole batch; what it does not answer is asked on its own, as is every member of a batch
+// the courier refused with a 4xx status (one bad id must not cost the others their status).
+TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
+{
+    TrackedRows rows;
+    if (ids.isEmpty())
+        return rows;
+    const TdmColvarin& c = m_dmColvarin;
+    std::optional<TrackedRows> answered = orders
+        ? m_procAwbTerti.trackOrders(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids)
+        : m_procAwbTerti.trackAwbs(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids);
+    if (answered)
+        rows = std::move(*answered);
+    for (const QString& id : ids) {
+        if (rows.contains(id))
+            continue;
+        TrackedRow& single = rows[id];
+        QString status;
+        QString dataFinalizare;
+        QString raspuns;
+        try {
+            if (orders)
+                m_procAwbTerti.procAwbFanCourierOrderStatus(c.glBaseUrl, c.glUserFan, c.glPassFan,
+                                                            c.glClientIdOcazional, id, status, dataFinalizare, raspuns);
+            else
+                m_procAwbTerti.procAwbFanCourierAWBStatus(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional,
+                                                          id, status, dataFinalizare, raspuns);
+            single.tracked = TrackedStatus { status, dataFinalizare };
+        } catch (const TrackingRowError& e) {
+            single.error = e.message();
+        }
+    }
+    return rows;
+}
+
+// One statement for the batch: one round trip, and the server writes all of its rows or none. A part that was not
+// read, and a completion date that did not come, leave their columns as they were.
+void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
+{
+    if (batch.empty())
+        return;
+    const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    QJsonArray rows;
+    for (const BatchRow& row : batch) {
+        QJsonObject json { { QStringLiteral("nr_awb"), row.nrAwb },
+                           { QStringLiteral("awb_read"), bool(row.awb) },
+                           { QStringLiteral("order_read"), bool(row.order) } };
+        if (row.awb)
+            json.insert(QStringLiteral("status_awb"), row.awb->status);
+        if (row.dataFinalizareAwb)
+            json.insert(QStringLiteral("data_finalizare_awb"), row.dataFinalizareAwb->toString(timestamp));
+        if (row.order)
+            json.insert(QStringLiteral("status_order"), row.order->status);
+        if (row.dataFinalizareOrder)
+            json.insert(QStringLiteral("data_finalizare_order"), row.dataFinalizareOrder->toString(timestamp));
+        rows.append(json);
+    }
+    m_conKorlin.exec(
+        batchUpdateSql,
+        { { QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } });
 }
 
 QString StatusRefresh::failureReport(const Outcome& outcome)

@@ -453,14 +453,15 @@ void ActionsGuiTest::bulkRefreshCanBeStoppedBetweenShipments()
     QCOMPARE(statuses(), (QStringList { registered, registered, none, none, none }));
     QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 
-    // Uninterrupted, the pass reaches the rest.
+    // Uninterrupted, the pass reaches the rest. The courier was asked about all five in the first pass (one batch),
+    // so each of them is one step further now.
     m_messages.clear();
     click("ButtonPreluareStatus");
     QCOMPARE(m_messages.last(), QStringLiteral("Statusurile au fost preluate"));
     const QString ridicata = QStringLiteral("Expeditie ridicata");
-    QCOMPARE(statuses(), (QStringList { ridicata, ridicata, registered, registered, registered }));
+    QCOMPARE(statuses(), QStringList(5, ridicata));
     // The document shows its latest shipment.
-    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(), registered);
+    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(), ridicata);
 }
 
 void ActionsGuiTest::currentStatusIsShownInTheViewer()

@@ -10,12 +10,17 @@ const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
 // The simulator's answer to the first tracking of a new AWB: no events yet.
 const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
 
-// The value each tracking request asked for (the query's last-but-one field).
+// The AWB numbers or order ids the tracking requests asked for, all requests together.
 QStringList askedFor(const std::vector<ReceivedRequest>& requests)
 {
     QStringList values;
-    for (const ReceivedRequest& request : requests)
-        values << QUrl::fromPercentEncoding(request.query.split(u'&').value(1).section(u'=', 1).toUtf8());
+    for (const ReceivedRequest& request : requests) {
+        for (const QString& field : request.query.split(u'&')) {
+            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
+            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
+                values << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
+        }
+    }
     return values;
 }
 
@@ -188,6 +193,7 @@ TEST_F(BulkRefresh, ShipmentsOfDocumentsNotListedAreRefreshedAllTheSame)
         EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare")) << nrAwb;
     }
     EXPECT_EQ(askedFor(world.requests(kAwbTracking)), (QStringList { a, b, c }));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
 }
 
 // Before, a shipment whose pickup order had been deleted was asked for the order with an empty id; the courier's
@@ -244,11 +250,12 @@ TEST_F(FiveOpenShipments, UnknownOrderInTheMiddleIsListedAndThePassGoesOn)
     const QStringList lines = message.split(u'\n');
     ASSERT_EQ(lines.size(), 2) << message;
     EXPECT_EQ(lines[0], QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:"));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("AWB ") + awbs[2]
-                                    + QStringLiteral(": (Eroare status Order) - In Content nu se gaseste \"events\". "
-                                                     "Content={")))
-        << lines[1];
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("99999999"))) << lines[1];
+    // Its own row of the batch's answer, not the whole answer.
+    EXPECT_EQ(lines[1],
+              QStringLiteral("AWB ") + awbs[2]
+                  + QStringLiteral(": (Eroare status Order) - In Content nu se gaseste \"events\". Content="
+                                   "{\"orderId\":\"99999999\",\"orderNumber\":\"\",\"message\":\"Comanda nu a fost "
+                                   "gasita.\"}"));
     // Every AWB status is written, the unknown order keeps what it had, the others get theirs.
     EXPECT_EQ(statuses(), QStringList(5, kRegistered));
     for (int i = 0; i < 5; ++i)
@@ -279,6 +286,8 @@ TEST_F(FiveOpenShipments, CompletionDateThatDoesNotConvertLeavesOnlyThatAwbAsItW
     EXPECT_EQ(world.column(awbs[0], QStringLiteral("status_order")), QStringLiteral("In asteptare"));
 }
 
+// The five are one batch: a failed request stops the pass before any of them is written (earlier batches stay,
+// see the batch tests).
 TEST_F(FiveOpenShipments, FailedRequestStillStopsThePass)
 {
     ScriptedAnswer dropped;
@@ -286,16 +295,11 @@ TEST_F(FiveOpenShipments, FailedRequestStillStopsThePass)
     dropped.path = kOrderTracking;
     dropped.drop = true;
     dropped.times = 2; // a reading request may be sent once more on a fresh connection
-    const QString message = errorOf([&] {
-        actions.refreshAllStatuses([&](int current, int) {
-            if (current == 2)
-                world.sim.script(dropped);
-            return true;
-        });
-    });
+    world.sim.script(dropped);
+    const QString message = errorOf([&] { actions.refreshAllStatuses(); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("REST request failed: "))) << message;
     const QString none = QStringLiteral("<null>");
-    EXPECT_EQ(statuses(), (QStringList { kRegistered, kRegistered, none, none, none }));
+    EXPECT_EQ(statuses(), QStringList(5, none));
     EXPECT_EQ(world.column(awbs[2], QStringLiteral("status_order")), none);
 }
 
