@@ -267,21 +267,30 @@ std::optional<TrackedRows> TfProcAwbTerti::trackMany(const QString& pBaseUrl, co
     const rapidjson::Value* data = report->find(QStringLiteral("data"));
     if (!data || !data->IsArray())
         return rows;
+    // The rows' own texts are needed only for a message, so they are found only when a row fails.
+    std::optional<std::vector<TextSpan>> spans;
     const QByteArray utf8 = RESTResponse1.content.toUtf8();
-    const std::vector<TextSpan> spans = dataRowSpans(utf8);
+    auto rowText = [&](rapidjson::SizeType i) {
+        if (!spans)
+            spans = dataRowSpans(utf8);
+        return i < spans->size() && (*spans)[i].length > 0
+            ? QString::fromUtf8(utf8.constData() + (*spans)[i].start, qsizetype((*spans)[i].length))
+            : RESTResponse1.content;
+    };
     for (rapidjson::SizeType i = 0; i < data->Size(); ++i) {
         const rapidjson::Value* row = &(*data)[i];
         const std::optional<QString> id = JsonRead::textOf(JsonRead::member(row, rowIdMember));
         if (!id || rows.contains(id->trimmed()))
             continue;
-        const QString rowText = i < spans.size() && spans[i].length > 0
-            ? QString::fromUtf8(utf8.constData() + spans[i].start, qsizetype(spans[i].length))
-            : RESTResponse1.content;
         TrackedRow& tracked = rows[id->trimmed()];
         try {
-            tracked.tracked = readRow(row, rowText);
-        } catch (const TrackingRowError& e) {
-            tracked.error = e.message();
+            tracked.tracked = readRow(row, QString());
+        } catch (const TrackingRowError&) {
+            try {
+                readRow(row, rowText(i));
+            } catch (const TrackingRowError& e) {
+                tracked.error = e.message();
+            }
         }
     }
     return rows;
