@@ -44,6 +44,7 @@ private Q_SLOTS:
     void deletionWithoutOrderDeletesOnlyTheAwb();
     void failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed();
     void bulkRefreshCanBeStoppedBetweenShipments();
+    void bulkRefreshListsFailedShipmentsInAnErrorBox();
     void currentStatusIsShownInTheViewer();
 
 private:
@@ -462,6 +463,29 @@ void ActionsGuiTest::bulkRefreshCanBeStoppedBetweenShipments()
     QCOMPARE(statuses(), QStringList(5, ridicata));
     // The document shows its latest shipment.
     QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(), ridicata);
+}
+
+void ActionsGuiTest::bulkRefreshListsFailedShipmentsInAnErrorBox()
+{
+    const DocumentKey key = addDoc("S1");
+    QStringList awbs;
+    for (int i = 0; i < 3; ++i)
+        awbs << m_world->bookShipment(key, 10 - i);
+    m_world->exec(QStringLiteral("update awb_terti_fan set id_order = '99999999' where nr_awb = :n"),
+                  { { QStringLiteral("n"), awbs[1] } });
+    search();
+
+    click("ButtonPreluareStatus");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries[0].isError);
+    const QStringList lines = m_messages.last().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("AWB ") + awbs[1] + QStringLiteral(": (Eroare status Order)")));
+    // The grids were re-read before the box: the document shows its latest shipment's new status.
+    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(),
+             QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor"));
+    QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 }
 
 void ActionsGuiTest::currentStatusIsShownInTheViewer()
