@@ -7,11 +7,18 @@
 #include "Statements.h"
 #include "Timing.h"
 
+#include "DelayProxy.h"
+#include "db/PgConnection.h"
 #include "documents/ShipmentActions.h"
 #include "documents/StatusRefresh.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -30,19 +37,54 @@ std::string arrayLiteral(const std::vector<std::string>& values)
     return out + "}";
 }
 
-// The courier's completion moment as the column stores it: "yyyy-mm-dd hh:nn:ss".
-BarePg::Param timestampParam(const std::string& courierDate)
-{
-    return { kTimestampOid, courierDate, false };
-}
-
 bool isOneOf(const std::string& id, std::initializer_list<const char*> ids)
 {
     return std::any_of(ids.begin(), ids.end(), [&](const char* candidate) { return id == candidate; });
 }
 
-// The bare-library pass: the same statement, the same 2,000 requests on one libcurl handle, the same updates and
-// the same re-read of the document window's lists.
+std::string rowId(const rapidjson::Value& value)
+{
+    if (value.IsString())
+        return value.GetString();
+    if (value.IsUint64())
+        return std::to_string(value.GetUint64());
+    return {};
+}
+
+// The rows of a tracking answer for many ids, by the id each carries: its last event (or its message).
+std::map<std::string, TrackedEvent> trackedRows(const std::string& body, const char* idMember)
+{
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject() || !document.HasMember("data") || !document["data"].IsArray())
+        throw std::runtime_error("limit: tracking answer without data: " + body.substr(0, 300));
+    std::map<std::string, TrackedEvent> rows;
+    for (const rapidjson::Value& row : document["data"].GetArray()) {
+        const auto id = row.FindMember(idMember);
+        if (id == row.MemberEnd())
+            continue;
+        TrackedEvent& tracked = rows[rowId(id->value)];
+        const auto events = row.FindMember("events");
+        if (events != row.MemberEnd() && events->value.IsArray() && !events->value.Empty()) {
+            const rapidjson::Value& last = events->value[events->value.Size() - 1];
+            tracked = { last["name"].GetString(), rowId(last["id"]), last["date"].GetString() };
+        } else {
+            tracked = { row["message"].GetString(), {}, {} };
+        }
+    }
+    return rows;
+}
+
+// The courier's completion moment as the batch statement reads it.
+std::string isoTimestamp(std::string courierDate)
+{
+    if (courierDate.size() > 10 && courierDate[10] == ' ')
+        courierDate[10] = 'T';
+    return courierDate;
+}
+
+// The bare-library pass: the same statement, the same batched requests on one libcurl handle, the same one
+// statement per batch and the same re-read of the document window's lists.
 class LimitRefresh
 {
 public:
@@ -51,6 +93,7 @@ public:
         , m_listed(listed)
         , m_pg(env.conninfo(env.businessDb))
         , m_http(env.simCa)
+        , m_update(libpqText(StatusRefresh::batchUpdateSql))
     { }
 
     int pass()
@@ -72,41 +115,65 @@ public:
         const int nrAwb = PQfnumber(rows, "nr_awb"), idOrder = PQfnumber(rows, "id_order"),
                   orderDone = PQfnumber(rows, "data_finalizare_order");
         const std::string base = m_env.simUrl + "/reports/";
-        for (int row = 0; row < PQntuples(rows); ++row) {
-            const std::string awb = PQgetvalue(rows, row, nrAwb);
-            const BareHttp::Reply awbReply = m_http.get(
-                base + "awb/tracking?clientId=" + SimControl::clientId + "&awb%5B%5D=" + awb + "&language=ro", auth);
+        const int total = PQntuples(rows);
+        for (int first = 0; first < total; first += StatusRefresh::kBatchSize) {
+            const int end = std::min(total, first + StatusRefresh::kBatchSize);
+            std::string awbQuery, orderQuery;
+            for (int row = first; row < end; ++row) {
+                awbQuery += std::string("&awb%5B%5D=") + PQgetvalue(rows, row, nrAwb);
+                if (PQgetisnull(rows, row, orderDone) && !PQgetisnull(rows, row, idOrder))
+                    orderQuery += std::string("&orderId%5B%5D=") + PQgetvalue(rows, row, idOrder);
+            }
+            const BareHttp::Reply awbReply =
+                m_http.get(base + "awb/tracking?clientId=" + SimControl::clientId + awbQuery + "&language=ro", auth);
             if (awbReply.status != 200)
                 throw std::runtime_error("limit AWB tracking: HTTP " + std::to_string(awbReply.status));
-            const TrackedEvent awbEvent = lastTrackingEvent(awbReply.body);
-            std::string sql = "update awb_terti_fan set status_awb = $1";
-            std::vector<BarePg::Param> params { textParam(awbEvent.name) };
-            if (isOneOf(awbEvent.id, { "S2", "S43" })) {
-                params.push_back(timestampParam(awbEvent.date));
-                sql += ", data_finalizare_awb = $" + std::to_string(params.size());
-            }
-            if (PQgetisnull(rows, row, orderDone) && !PQgetisnull(rows, row, idOrder)) {
-                const BareHttp::Reply orderReply =
-                    m_http.get(base + "orders/tracking?clientId=" + SimControl::clientId
-                                   + "&orderId%5B%5D=" + PQgetvalue(rows, row, idOrder) + "&language=ro",
-                               auth);
+            const std::map<std::string, TrackedEvent> awbs = trackedRows(awbReply.body, "awbNumber");
+            std::map<std::string, TrackedEvent> orders;
+            if (!orderQuery.empty()) {
+                const BareHttp::Reply orderReply = m_http.get(
+                    base + "orders/tracking?clientId=" + SimControl::clientId + orderQuery + "&language=ro", auth);
                 if (orderReply.status != 200)
                     throw std::runtime_error("limit order tracking: HTTP " + std::to_string(orderReply.status));
-                const TrackedEvent orderEvent = lastTrackingEvent(orderReply.body);
-                params.push_back(textParam(orderEvent.name));
-                sql += ", status_order = $" + std::to_string(params.size());
-                if (isOneOf(orderEvent.id, { "2", "4", "12" })) {
-                    params.push_back(timestampParam(orderEvent.date));
-                    sql += ", data_finalizare_order = $" + std::to_string(params.size());
-                }
+                orders = trackedRows(orderReply.body, "orderId");
             }
-            params.push_back(textParam(awb));
-            sql += " where nr_awb = $" + std::to_string(params.size()) + " ;";
-            m_pg.exec(sql, params);
+
+            rapidjson::StringBuffer json;
+            rapidjson::Writer<rapidjson::StringBuffer> w(json);
+            w.StartArray();
+            for (int row = first; row < end; ++row) {
+                const TrackedEvent& awb = awbs.at(PQgetvalue(rows, row, nrAwb));
+                w.StartObject();
+                w.Key("nr_awb");
+                w.String(PQgetvalue(rows, row, nrAwb));
+                w.Key("awb_read");
+                w.Bool(true);
+                w.Key("status_awb");
+                w.String(awb.name.c_str());
+                if (isOneOf(awb.id, { "S2", "S43" })) {
+                    w.Key("data_finalizare_awb");
+                    w.String(isoTimestamp(awb.date).c_str());
+                }
+                const bool orderAsked = PQgetisnull(rows, row, orderDone) && !PQgetisnull(rows, row, idOrder);
+                w.Key("order_read");
+                w.Bool(orderAsked);
+                if (orderAsked) {
+                    const TrackedEvent& order = orders.at(PQgetvalue(rows, row, idOrder));
+                    w.Key("status_order");
+                    w.String(order.name.c_str());
+                    if (isOneOf(order.id, { "2", "4", "12" })) {
+                        w.Key("data_finalizare_order");
+                        w.String(isoTimestamp(order.date).c_str());
+                    }
+                }
+                w.EndObject();
+            }
+            w.EndArray();
+            m_pg.exec(m_update, { textParam(json.GetString()) });
         }
         // The program re-reads the document window's lists at the end; so does the limit.
         readDocumentLists(m_pg, m_listed, m_listed);
-        return PQntuples(rows);
+        return total;
     }
 
 private:
@@ -114,8 +181,21 @@ private:
     const QDate m_listed;
     BarePg m_pg;
     BareHttp m_http;
+    const std::string m_update;
     std::string m_token;
 };
+
+// The pass as it was before batching: per shipment, one AWB request, one order request and one update, with the
+// program's own courier client and connection (the current-status view's single-shipment path).
+int oneByOnePass(StatusRefresh& statusRefresh, PgConnection& conKorlin)
+{
+    const PgResult open = conKorlin.exec(StatusRefresh::dsAwbTertiFanToateSql);
+    const int nrAwb = open.requireColumn(QStringLiteral("nr_awb"));
+    const int idOrder = open.requireColumn(QStringLiteral("id_order"));
+    for (int row = 0; row < open.rowCount(); ++row)
+        statusRefresh.refreshShipment(open.text(row, nrAwb), open.value(row, idOrder));
+    return open.rowCount();
+}
 
 } // namespace
 
@@ -169,7 +249,14 @@ int runRefresh(const BenchEnv& env)
         throw std::runtime_error(std::to_string(open) + " open shipments in the window, expected "
                                  + std::to_string(shipments));
 
-    ProgramWorld world(env);
+    // Every connection of the measured passes reaches PostgreSQL through a proxy that can hold data back, as a VPN
+    // would; the preparation above and between passes goes straight to the server.
+    DelayProxy proxy(env.pgHost == "localhost" ? "127.0.0.1" : env.pgHost, env.pgPort);
+    BenchEnv distant = env;
+    distant.pgHost = "127.0.0.1";
+    distant.pgPort = proxy.port();
+
+    ProgramWorld world(distant);
     TfRepServCauta& window = world.fRepServCauta;
     window.show();
     settle();
@@ -193,7 +280,7 @@ int runRefresh(const BenchEnv& env)
             throw std::runtime_error("the program refreshed " + std::to_string(done) + " shipments");
         return sample;
     };
-    LimitRefresh limit(env, anchor);
+    LimitRefresh limit(distant, anchor);
     auto limitPass = [&] {
         prepare();
         const int before = sim.connections();
@@ -204,9 +291,8 @@ int runRefresh(const BenchEnv& env)
         return sample;
     };
     // The refresh alone (StatusRefresh, as the handler calls it, without its progress window and the lists'
-    // re-read): where the handler's time goes.
+    // re-read), and the one-by-one pass it replaced, on the same connection and courier client.
     StatusRefresh statusRefresh(world.dmCon.conKorlin, world.dmColvarin, world.procAwbTerti);
-    Series core;
     auto corePass = [&] {
         prepare();
         const Sample sample = measure([&] { statusRefresh.refreshOpenShipments(); });
@@ -214,38 +300,89 @@ int runRefresh(const BenchEnv& env)
             throw std::runtime_error("the refresh alone refreshed " + std::to_string(done) + " shipments");
         return sample;
     };
-    programPass();
-    limitPass();
-    Paired paired;
-    const std::function<void()> passes[] = { [&] { paired.limit.add(limitPass()); },
-                                             [&] { paired.program.add(programPass()); },
-                                             [&] {
-                                                 core.add(corePass());
-                                             } };
-    for (int round = 0; round < rounds(11); ++round) {
-        for (int i = 0; i < 3; ++i)
-            passes[(round + i) % 3]();
+    auto oneByOne = [&] {
+        prepare();
+        const Sample sample = measure([&] { oneByOnePass(statusRefresh, world.dmCon.conKorlin); });
+        if (const int done = refreshed(); done != shipments)
+            throw std::runtime_error("the one-by-one pass refreshed " + std::to_string(done) + " shipments");
+        return sample;
+    };
+
+    struct Distance
+    {
+        int courierMs;
+        int databaseMs; // each way
+        int rounds;
+        int oneByOneRounds;
+    };
+    // Short runs: the machine is shared, and at 50 ms the one-by-one pass alone takes about two minutes.
+    const Distance distances[] = { { 0, 0, rounds(5), rounds(3) }, { 50, 5, rounds(3), 1 } };
+    for (const Distance& d : distances) {
+        sim.setLatency(d.courierMs);
+        proxy.setDelayMs(d.databaseMs);
+        const std::string where = "courier " + std::to_string(d.courierMs) + " ms, PostgreSQL "
+            + std::to_string(d.databaseMs) + " ms each way";
+        report::progress("refresh at " + where);
+        programPass();
+        limitPass();
+        Paired paired;
+        Series core, before;
+        const std::function<void()> passes[] = { [&] { paired.limit.add(limitPass()); },
+                                                 [&] { paired.program.add(programPass()); },
+                                                 [&] {
+                                                     core.add(corePass());
+                                                 } };
+        for (int round = 0; round < d.rounds; ++round) {
+            for (int i = 0; i < 3; ++i)
+                passes[(round + i) % 3]();
+        }
+        for (int round = 0; round < d.oneByOneRounds; ++round)
+            before.add(oneByOne());
+
+        const bool near = d.courierMs == 0;
+        const double ratio = paired.program.medianWall() / paired.limit.medianWall();
+        const std::string id = near ? "4a" : "4d";
+        report::row(id,
+                    "Bulk status refresh of " + std::to_string(shipments) + " open shipments, " + where + " ("
+                        + std::to_string(2 * ((shipments + StatusRefresh::kBatchSize - 1) / StatusRefresh::kBatchSize))
+                        + " tracking requests, "
+                        + std::to_string((shipments + StatusRefresh::kBatchSize - 1) / StatusRefresh::kBatchSize)
+                        + " batch updates)",
+                    formatMs(paired.program.medianWall()), formatMs(paired.limit.medianWall()), formatRatio(ratio),
+                    near ? "<= 1.2x" : "<= 4 s and <= 1.2x",
+                    ratio <= 1.2 && (near || paired.program.medianWall() <= 4000));
+        report::cpu(id, "Bulk status refresh, " + where, paired);
+        if (near) {
+            report::row("4b", "Connections to the simulator opened by one refresh pass (most in any pass)",
+                        std::to_string(programConnections), std::to_string(limitConnections),
+                        formatRatio(double(programConnections) / std::max(1, limitConnections)), "<= 2",
+                        programConnections <= 2);
+        }
+        const double gain = core.medianWall() / before.medianWall();
+        report::row(near ? "4c" : "4e",
+                    "The refresh alone, batched, against the one-by-one pass it replaced (limit column; "
+                        + std::to_string(2 * shipments) + " requests, " + std::to_string(shipments) + " updates), "
+                        + where,
+                    formatMs(core.medianWall()), formatMs(before.medianWall()), formatRatio(gain),
+                    near ? "<= 1.0x" : "(the gain)", near ? gain <= 1.0 : gain < 1.0);
+        report::note("Refresh at " + where + ": handler " + std::to_string(paired.program.size()) + " runs, limit "
+                     + std::to_string(paired.limit.size()) + ", refresh alone " + std::to_string(core.size()) + " (CPU "
+                     + formatMs(core.medianCpu()) + "), one-by-one pass " + std::to_string(before.size()) + " (CPU "
+                     + formatMs(before.medianCpu()) + ").");
     }
-    const double ratio = paired.program.medianWall() / paired.limit.medianWall();
-    report::row("4a",
-                "Bulk status refresh of " + std::to_string(shipments) + " open shipments ("
-                    + std::to_string(2 * shipments) + " tracking requests, " + std::to_string(shipments) + " updates)",
-                formatMs(paired.program.medianWall()), formatMs(paired.limit.medianWall()), formatRatio(ratio),
-                "<= 1.2x", ratio <= 1.2);
-    report::cpu("4a", "Bulk status refresh", paired);
-    report::row("4b", "Connections to the simulator opened by one refresh pass (most in any pass)",
-                std::to_string(programConnections), std::to_string(limitConnections),
-                formatRatio(double(programConnections) / std::max(1, limitConnections)), "<= 2",
-                programConnections <= 2);
+    sim.setLatency(0);
     report::note("Refresh: the program's pass is the button handler (progress window, the pass, the lists re-read, "
-                 "the final message); the limit's pass does the same requests and statements, the lists' re-read "
-                 "(one day listed) included. Before every pass the rows and the simulator's tracking are put back, so "
-                 "both sides see the same answers (AWB: "
+                 "the final message); the limit does the same batched requests (up to "
+                 + std::to_string(StatusRefresh::kBatchSize)
+                 + " AWBs or orders each) on one libcurl handle, the same one statement per batch through libpq and "
+                   "the lists' re-read (one day listed). The one-by-one pass is the single-shipment path of the "
+                   "program (one AWB request, one order request, one update per shipment), as the bulk refresh was "
+                   "before batching. Before every pass the rows and the simulator's tracking are put back, so every "
+                   "side sees the same answers (AWB: "
                  + std::to_string(kAwbEvents) + " events, order: " + std::to_string(kOrderEvents)
-                 + " events). HTTPS to the simulator on loopback; the connection counts are the simulator's "
-                   "(GET /__control/connections before and after each pass). Of the program's pass, the refresh alone "
-                   "(StatusRefresh "
-                   "without the progress window and the lists' re-read) took "
-                 + formatMs(core.medianWall()) + " (CPU " + formatMs(core.medianCpu()) + ").");
+                 + " events). HTTPS to the simulator on loopback, its latency (--latency-ms) waited before every "
+                   "answer; PostgreSQL through a TCP proxy in the benchmark that holds every piece of data for the "
+                   "given time in each direction, for the program and the limit alike. The connection counts are "
+                   "the simulator's (GET /__control/connections before and after each pass).");
     return 0;
 }

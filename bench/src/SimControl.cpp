@@ -110,6 +110,11 @@ void SimControl::setOrderEvents(const std::string& orderId, int events)
     control("POST", "tracking", R"({"orderId":")" + orderId + R"(","events":)" + std::to_string(events) + "}");
 }
 
+void SimControl::setLatency(int milliseconds)
+{
+    control("POST", "config", R"({"latencyMs":)" + std::to_string(milliseconds) + "}");
+}
+
 TrackedEvent lastTrackingEvent(const std::string& body)
 {
     const rapidjson::Document document = parse(body);

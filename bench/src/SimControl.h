@@ -26,6 +26,8 @@ public:
     // The next tracking query shows exactly this many events.
     void setAwbEvents(const std::string& awbNumber, int events);
     void setOrderEvents(const std::string& orderId, int events);
+    // Waited by the simulator before every courier answer, as across the internet.
+    void setLatency(int milliseconds);
 
 private:
     BareHttp::Reply control(const char* method, const std::string& route, const std::string& body = {});

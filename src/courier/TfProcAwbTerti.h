@@ -4,7 +4,12 @@
 #include "core/AppError.h"
 
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <memory>
+#include <optional>
+
+#include <rapidjson/fwd.h>
 
 class JsonRead;
 
@@ -22,6 +27,32 @@ public:
 private:
     int m_statusCode;
 };
+
+// A tracking answer that arrived whole and passed its request-level checks, but whose row for the AWB or order
+// asked about cannot be used. The request itself succeeded, so a pass over many shipments can go on.
+class TrackingRowError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+// What tracking tells of one AWB or order: the name of its last event (or the courier's message) and, when that
+// event completes it, the event's date as the courier wrote it.
+struct TrackedStatus
+{
+    QString status;
+    QString dataFinalizare;
+};
+
+// One row of a tracking answer for many AWBs or orders: what it tells, or why it cannot be used.
+struct TrackedRow
+{
+    std::optional<TrackedStatus> tracked;
+    QString error; // the operation's message for this row, with the row itself after "Content"
+};
+
+// Rows of a tracking answer by the AWB number or order id they carry, as text.
+using TrackedRows = std::map<QString, TrackedRow>;
 
 struct CourierOptions
 {
@@ -62,6 +93,15 @@ public:
                                       const QString& pClientId, const QString& pNrOrder, QString& statusOrder,
                                       QString& dataFinalizareOrder, QString& raspunsFanOrder);
 
+    // Tracking of many AWBs or pickup orders in one request (the courier repeats "awb[]" and "orderId[]"): the rows
+    // that came back, each read by the rules of the single operation. An id may be missing from the answer.
+    // std::nullopt when the courier refused the request with a 4xx status; any other failure raises the single
+    // operation's message for the whole answer.
+    std::optional<TrackedRows> trackAwbs(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                         const QString& pClientId, const QStringList& awbs);
+    std::optional<TrackedRows> trackOrders(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                           const QString& pClientId, const QStringList& orderIds);
+
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
     // "awb.pdf" in `folder`; with no folder, the bare name, which the working directory resolves.
@@ -82,6 +122,13 @@ private:
                                                    const QString& pUserPass, const QString& resource,
                                                    const QString& idField, const QString& pClientId,
                                                    const QString& id, const QString& word);
+
+    // The status test and the "status" test of a tracking answer already received.
+    std::unique_ptr<const JsonRead> successReport(const QString& word);
+    std::optional<TrackedRows> trackMany(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
+                                         const QString& resource, const QString& idField, const QString& pClientId,
+                                         const QStringList& ids, const QString& rowIdMember, const QString& word,
+                                         TrackedStatus (*readRow)(const rapidjson::Value*, const QString&));
 
     CourierOptions m_options;
 };

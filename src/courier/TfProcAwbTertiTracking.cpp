@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <rapidjson/reader.h>
+
+#include <string_view>
+#include <vector>
+
 namespace {
 
 struct LastEvent
@@ -16,10 +21,13 @@ struct LastEvent
     QString date; // filled only for a completion event
 };
 
-AppError trackingError(const QString& word, const QString& explanation, const QString& content)
+const QString kAwbWord = QStringLiteral("status AWB");
+const QString kOrderWord = QStringLiteral("status Order");
+
+TrackingRowError trackingError(const QString& word, const QString& explanation, const QString& content)
 {
-    return AppError(QStringLiteral("(Eroare ") + word + QStringLiteral(") - ") + explanation
-                    + QStringLiteral(" Content = ") + content);
+    return TrackingRowError(QStringLiteral("(Eroare ") + word + QStringLiteral(") - ") + explanation
+                            + QStringLiteral(" Content = ") + content);
 }
 
 // The last event of a tracking history; its date counts only when its id is one of the completion ids.
@@ -41,6 +49,111 @@ LastEvent lastEvent(const rapidjson::Value& events, const QStringList& completio
     if (completionIds.contains(last.id))
         last.date = required(QStringLiteral("date"));
     return last;
+}
+
+// One AWB's row of a tracking answer: the last event, or the courier's message when there are no events.
+// `content` is what a failure shows: the whole answer, or only this row of a batch.
+TrackedStatus readAwbRow(const rapidjson::Value* row, const QString& content)
+{
+    const rapidjson::Value* events = JsonRead::member(row, QStringLiteral("events"));
+    if (events && events->IsArray()) {
+        const LastEvent last = lastEvent(*events, { QStringLiteral("S2"), QStringLiteral("S43") }, kAwbWord, content);
+        return { last.name, last.date };
+    }
+    const std::optional<QString> message = JsonRead::textOf(JsonRead::member(row, QStringLiteral("message")));
+    if (!message)
+        throw trackingError(kAwbWord, QStringLiteral("In Content nu se gaseste \"events\" sau \"message\"."), content);
+    return { *message, QString() };
+}
+
+TrackedStatus readOrderRow(const rapidjson::Value* row, const QString& content)
+{
+    const rapidjson::Value* events = JsonRead::member(row, QStringLiteral("events"));
+    if (!events)
+        throw TrackingRowError(QStringLiteral("(Eroare status Order) - In Content nu se gaseste \"events\". Content=")
+                               + content);
+    if (!events->IsArray())
+        throw trackingError(kOrderWord, QStringLiteral("\"events\" nu este o lista."), content);
+    const LastEvent last =
+        lastEvent(*events, { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("12") }, kOrderWord, content);
+    return { last.name, last.date };
+}
+
+struct TextSpan
+{
+    std::size_t start = 0;
+    std::size_t length = 0; // 0: the element is not an object or array
+};
+
+// Where each element of the top-level "data" array stands in the answer, so that a message can quote one row
+// exactly as the courier wrote it, numbers included.
+class DataRowSpans : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DataRowSpans>
+{
+public:
+    explicit DataRowSpans(const rapidjson::StringStream& stream)
+        : m_stream(stream)
+    { }
+
+    std::vector<TextSpan> spans;
+
+    // The iterative parser calls these before it takes the bracket, so the stream stands on it.
+    bool StartObject() { return open(); }
+    bool StartArray()
+    {
+        if (m_depth == 1 && m_dataKey) {
+            m_inData = true;
+            ++m_depth;
+            return true;
+        }
+        return open();
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_depth == 1)
+            m_dataKey = std::string_view(text, length) == "data";
+        return true;
+    }
+    bool Default()
+    {
+        if (m_inData && m_depth == 2)
+            spans.push_back({});
+        return true;
+    }
+
+private:
+    bool open()
+    {
+        if (m_inData && m_depth == 2)
+            m_start = m_stream.Tell();
+        ++m_depth;
+        return true;
+    }
+    bool close()
+    {
+        --m_depth;
+        if (m_inData && m_depth == 2)
+            spans.push_back({ m_start, m_stream.Tell() + 1 - m_start });
+        else if (m_inData && m_depth == 1)
+            m_inData = false;
+        return true;
+    }
+
+    const rapidjson::StringStream& m_stream;
+    int m_depth = 0;
+    bool m_dataKey = false;
+    bool m_inData = false;
+    std::size_t m_start = 0;
+};
+
+std::vector<TextSpan> dataRowSpans(const QByteArray& utf8)
+{
+    rapidjson::StringStream stream(utf8.constData());
+    DataRowSpans handler(stream);
+    rapidjson::Reader reader;
+    reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
+    return reader.HasParseError() ? std::vector<TextSpan>() : handler.spans;
 }
 
 QString machineDataDirectory()
@@ -139,12 +252,87 @@ std::unique_ptr<const JsonRead> TfProcAwbTerti::trackingReport(const QString& pB
     RESTRequest1.addField(idField, id);
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
     executeExpecting(200, word);
+    return successReport(word);
+}
 
+std::unique_ptr<const JsonRead> TfProcAwbTerti::successReport(const QString& word)
+{
     auto json = std::make_unique<const JsonRead>(RESTResponse1.content);
     requireObject(*json, word);
     if (json->text(QStringLiteral("status")) != QStringLiteral("success"))
         throw AppError(QStringLiteral("(Eroare ") + word + QStringLiteral(") - Content = ") + RESTResponse1.content);
     return json;
+}
+
+std::optional<TrackedRows> TfProcAwbTerti::trackMany(const QString& pBaseUrl, const QString& pUserName,
+                                                     const QString& pUserPass, const QString& resource,
+                                                     const QString& idField, const QString& pClientId,
+                                                     const QStringList& ids, const QString& rowIdMember,
+                                                     const QString& word,
+                                                     TrackedStatus (*readRow)(const rapidjson::Value*, const QString&))
+{
+    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, resource);
+    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    for (const QString& id : ids)
+        RESTRequest1.addField(idField, id);
+    RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
+    RESTRequest1.execute();
+    const int status = RESTResponse1.statusCode;
+    if (status >= 400 && status < 500)
+        return std::nullopt;
+    if (status != 200)
+        throw AppError(QStringLiteral("(Eroare ") + word + QStringLiteral(") - StatusCode = ") + QString::number(status)
+                       + QStringLiteral(", content = ") + RESTResponse1.content);
+    const auto report = successReport(word);
+
+    TrackedRows rows;
+    const rapidjson::Value* data = report->find(QStringLiteral("data"));
+    if (!data || !data->IsArray())
+        return rows;
+    // The rows' own texts are needed only for a message, so they are found only when a row fails.
+    std::optional<std::vector<TextSpan>> spans;
+    const QByteArray utf8 = RESTResponse1.content.toUtf8();
+    auto rowText = [&](rapidjson::SizeType i) {
+        if (!spans)
+            spans = dataRowSpans(utf8);
+        return i < spans->size() && (*spans)[i].length > 0
+            ? QString::fromUtf8(utf8.constData() + (*spans)[i].start, qsizetype((*spans)[i].length))
+            : RESTResponse1.content;
+    };
+    for (rapidjson::SizeType i = 0; i < data->Size(); ++i) {
+        const rapidjson::Value* row = &(*data)[i];
+        const std::optional<QString> id = JsonRead::textOf(JsonRead::member(row, rowIdMember));
+        if (!id || rows.contains(id->trimmed()))
+            continue;
+        TrackedRow& tracked = rows[id->trimmed()];
+        try {
+            tracked.tracked = readRow(row, QString());
+        } catch (const TrackingRowError&) {
+            try {
+                readRow(row, rowText(i));
+            } catch (const TrackingRowError& e) {
+                tracked.error = e.message();
+            }
+        }
+    }
+    return rows;
+}
+
+std::optional<TrackedRows> TfProcAwbTerti::trackAwbs(const QString& pBaseUrl, const QString& pUserName,
+                                                     const QString& pUserPass, const QString& pClientId,
+                                                     const QStringList& awbs)
+{
+    return trackMany(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"),
+                     pClientId, awbs, QStringLiteral("awbNumber"), kAwbWord, readAwbRow);
+}
+
+std::optional<TrackedRows> TfProcAwbTerti::trackOrders(const QString& pBaseUrl, const QString& pUserName,
+                                                       const QString& pUserPass, const QString& pClientId,
+                                                       const QStringList& orderIds)
+{
+    return trackMany(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/orders/tracking"),
+                     QStringLiteral("orderId[]"), pClientId, orderIds, QStringLiteral("orderId"), kOrderWord,
+                     readOrderRow);
 }
 
 void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const QString& pUserName,
@@ -156,24 +344,12 @@ void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const Q
     dataFinalizareAWB.clear();
     raspunsFanAWB.clear();
 
-    const QString word = QStringLiteral("status AWB");
     const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/awb/tracking"),
-                                       QStringLiteral("awb[]"), pClientId, pNrAwb, word);
-    const JsonRead& json = *report;
+                                       QStringLiteral("awb[]"), pClientId, pNrAwb, kAwbWord);
     const QString& content = RESTResponse1.content;
-
-    const rapidjson::Value* events = json.find(QStringLiteral("data[0].events"));
-    if (events && events->IsArray()) {
-        const LastEvent last = lastEvent(*events, { QStringLiteral("S2"), QStringLiteral("S43") }, word, content);
-        statusAWB = last.name;
-        dataFinalizareAWB = last.date;
-        raspunsFanAWB = content;
-        return;
-    }
-    const std::optional<QString> message = json.text(QStringLiteral("data[0].message"));
-    if (!message)
-        throw trackingError(word, QStringLiteral("In Content nu se gaseste \"events\" sau \"message\"."), content);
-    statusAWB = *message;
+    const TrackedStatus tracked = readAwbRow(report->find(QStringLiteral("data[0]")), content);
+    statusAWB = tracked.status;
+    dataFinalizareAWB = tracked.dataFinalizare;
     raspunsFanAWB = content;
 }
 
@@ -186,21 +362,11 @@ void TfProcAwbTerti::procAwbFanCourierOrderStatus(const QString& pBaseUrl, const
     dataFinalizareOrder.clear();
     raspunsFanOrder.clear();
 
-    const QString word = QStringLiteral("status Order");
     const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/orders/tracking"),
-                                       QStringLiteral("orderId[]"), pClientId, pNrOrder, word);
-    const JsonRead& json = *report;
+                                       QStringLiteral("orderId[]"), pClientId, pNrOrder, kOrderWord);
     const QString& content = RESTResponse1.content;
-
-    const rapidjson::Value* events = json.find(QStringLiteral("data[0].events"));
-    if (!events)
-        throw AppError(QStringLiteral("(Eroare status Order) - In Content nu se gaseste \"events\". Content=")
-                       + content);
-    if (!events->IsArray())
-        throw trackingError(word, QStringLiteral("\"events\" nu este o lista."), content);
-    const LastEvent last =
-        lastEvent(*events, { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("12") }, word, content);
-    statusOrder = last.name;
-    dataFinalizareOrder = last.date;
+    const TrackedStatus tracked = readOrderRow(report->find(QStringLiteral("data[0]")), content);
+    statusOrder = tracked.status;
+    dataFinalizareOrder = tracked.dataFinalizare;
     raspunsFanOrder = content;
 }

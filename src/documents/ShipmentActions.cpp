@@ -213,6 +213,8 @@ QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progr
     requireDocuments();
     const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress);
     m_lists.refreshDocuments();
+    if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
+        throw AppError(failures);
     if (outcome.cancelled)
         return QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru %1 din %2 "
                               "AWB-uri.")

@@ -58,7 +58,8 @@ public:
     // the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails as any error.
     void deleteShipment(const RefusalPrompt& onRefusal = {});
 
-    // The bulk status refresh, then the lists re-read. Returns the final message.
+    // The bulk status refresh, then the lists re-read. Returns the final message; shipments that failed end it
+    // with an error listing them instead.
     QString refreshAllStatuses(const StatusRefresh::Progress& progress = {});
     // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
     JsonView refreshCurrentStatus();

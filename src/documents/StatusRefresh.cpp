@@ -5,9 +5,24 @@
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTimeZone>
+
+#include <algorithm>
 #include <optional>
+
+const QString StatusRefresh::batchUpdateSql = QStringLiteral(
+    "update awb_terti_fan a set\n"
+    "    status_awb = case when v.awb_read then v.status_awb else a.status_awb end,\n"
+    "    data_finalizare_awb = coalesce(v.data_finalizare_awb, a.data_finalizare_awb),\n"
+    "    status_order = case when v.order_read then v.status_order else a.status_order end,\n"
+    "    data_finalizare_order = coalesce(v.data_finalizare_order, a.data_finalizare_order)\n"
+    "from json_to_recordset(cast(:rows as json)) as v (nr_awb text, awb_read boolean, status_awb text,\n"
+    "    data_finalizare_awb timestamp, order_read boolean, status_order text, data_finalizare_order timestamp)\n"
+    "where a.nr_awb = v.nr_awb ;");
 
 const QString StatusRefresh::dsAwbTertiFanToateSql =
     QStringLiteral("select * from awb_terti_fan\n"
@@ -27,8 +42,8 @@ QDateTime courierDateTime(const QString& text, const QString& what)
             time = QTime::fromString(timeText, QStringLiteral("H:m"));
     }
     if (!date.isValid() || !time.isValid())
-        throw AppError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ") + what
-                       + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
+        throw TrackingRowError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ")
+                               + what + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
     // Kept in UTC only so that a local daylight-saving gap cannot move it: the column has no time zone and
     // receives the courier's wall-clock reading unchanged.
     return QDateTime(date, time, QTimeZone::utc());
@@ -36,6 +51,7 @@ QDateTime courierDateTime(const QString& text, const QString& what)
 
 struct StatusRefresh::Tracked
 {
+    bool awbRead = false;
     QString statusAwb;
     std::optional<QDateTime> dataFinalizareAwb;
     QString raspunsFanAwb;
@@ -50,74 +66,231 @@ StatusRefresh::StatusRefresh(PgConnection& conKorlin, const TdmColvarin& dmColva
     , m_procAwbTerti(procAwbTerti)
 { }
 
+// What one shipment of a batch gets written: the parts that were read, each with its completion date if final.
+struct StatusRefresh::BatchRow
+{
+    QString nrAwb;
+    std::optional<TrackedStatus> awb;
+    std::optional<QDateTime> dataFinalizareAwb;
+    std::optional<TrackedStatus> order;
+    std::optional<QDateTime> dataFinalizareOrder;
+};
+
 StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progress)
 {
     const PgResult dsAwbTertiFanToate = m_conKorlin.exec(dsAwbTertiFanToateSql);
     const int nrAwbColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("nr_awb"));
     const int idOrderColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("id_order"));
     const int orderDoneColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("data_finalizare_order"));
+    // A deleted pickup order (id NULL) has nothing to ask for: the courier would only refuse the empty id, and that
+    // refusal would stop every later pass at this shipment.
+    auto orderAsked = [&](int row) {
+        return dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn);
+    };
 
     Outcome outcome;
     outcome.total = dsAwbTertiFanToate.rowCount();
-    for (int row = 0; row < outcome.total; ++row) {
-        if (progress && !progress(row, outcome.total)) {
+    for (int first = 0; first < outcome.total; first += kBatchSize) {
+        if (progress && !progress(first, outcome.total)) {
             outcome.cancelled = true;
             return outcome;
         }
-        const QString nrAwb = dsAwbTertiFanToate.text(row, nrAwbColumn);
-        Tracked tracked = trackAwb(nrAwb);
-        // A deleted pickup order (id NULL) has nothing to ask for: the courier would only refuse the empty id,
-        // and that refusal would stop every later pass at this shipment.
-        if (dsAwbTertiFanToate.isNull(row, orderDoneColumn) && !dsAwbTertiFanToate.isNull(row, idOrderColumn))
-            trackOrder(nrAwb, dsAwbTertiFanToate.text(row, idOrderColumn), tracked);
-        write(nrAwb, tracked);
-        ++outcome.refreshed;
+        const int end = std::min(first + kBatchSize, outcome.total);
+        QStringList awbs;
+        QStringList orders;
+        for (int row = first; row < end; ++row) {
+            awbs << dsAwbTertiFanToate.text(row, nrAwbColumn);
+            if (orderAsked(row))
+                orders << dsAwbTertiFanToate.text(row, idOrderColumn);
+        }
+        const TrackedRows awbRows = trackBatch(awbs, false);
+        const TrackedRows orderRows = trackBatch(orders, true);
+
+        // Applied shipment by shipment in the list's order; the batch is written as a unit once they are all read.
+        std::vector<BatchRow> batch;
+        for (int row = first; row < end; ++row) {
+            if (row > first && progress && !progress(row, outcome.total)) {
+                outcome.cancelled = true;
+                break;
+            }
+            BatchRow written { dsAwbTertiFanToate.text(row, nrAwbColumn), {}, {}, {}, {} };
+            const qsizetype failuresBefore = outcome.failures.size();
+            const TrackedRow& awb = awbRows.at(written.nrAwb);
+            try {
+                if (!awb.tracked)
+                    throw TrackingRowError(awb.error);
+                if (!awb.tracked->dataFinalizare.isEmpty())
+                    written.dataFinalizareAwb =
+                        courierDateTime(awb.tracked->dataFinalizare, QStringLiteral("AWB ") + written.nrAwb);
+                written.awb = awb.tracked;
+            } catch (const TrackingRowError& e) {
+                outcome.failures.append({ written.nrAwb, e.message() });
+            }
+            if (orderAsked(row)) {
+                const QString idOrder = dsAwbTertiFanToate.text(row, idOrderColumn);
+                const TrackedRow& order = orderRows.at(idOrder);
+                try {
+                    if (!order.tracked)
+                        throw TrackingRowError(order.error);
+                    if (!order.tracked->dataFinalizare.isEmpty())
+                        written.dataFinalizareOrder =
+                            courierDateTime(order.tracked->dataFinalizare,
+                                            QStringLiteral("comanda de ridicare ") + idOrder + QStringLiteral(" (AWB ")
+                                                + written.nrAwb + QStringLiteral(")"));
+                    written.order = order.tracked;
+                } catch (const TrackingRowError& e) {
+                    outcome.failures.append({ written.nrAwb, e.message() });
+                }
+            }
+            if (outcome.failures.size() > failuresBefore)
+                ++outcome.failedShipments;
+            if (written.awb || written.order)
+                batch.push_back(std::move(written));
+            ++outcome.refreshed;
+        }
+        writeBatch(batch);
+        if (outcome.cancelled)
+            return outcome;
     }
     if (progress)
         progress(outcome.total, outcome.total);
     return outcome;
 }
 
+// One request for the whole batch; what it does not answer is asked on its own, as is every member of a batch
+// the courier refused with a 4xx status (one bad id must not cost the others their status).
+TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
+{
+    TrackedRows rows;
+    if (ids.isEmpty())
+        return rows;
+    const TdmColvarin& c = m_dmColvarin;
+    std::optional<TrackedRows> answered = orders
+        ? m_procAwbTerti.trackOrders(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids)
+        : m_procAwbTerti.trackAwbs(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids);
+    if (answered)
+        rows = std::move(*answered);
+    for (const QString& id : ids) {
+        if (rows.contains(id))
+            continue;
+        TrackedRow& single = rows[id];
+        QString status;
+        QString dataFinalizare;
+        QString raspuns;
+        try {
+            if (orders)
+                m_procAwbTerti.procAwbFanCourierOrderStatus(c.glBaseUrl, c.glUserFan, c.glPassFan,
+                                                            c.glClientIdOcazional, id, status, dataFinalizare, raspuns);
+            else
+                m_procAwbTerti.procAwbFanCourierAWBStatus(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional,
+                                                          id, status, dataFinalizare, raspuns);
+            single.tracked = TrackedStatus { status, dataFinalizare };
+        } catch (const TrackingRowError& e) {
+            single.error = e.message();
+        }
+    }
+    return rows;
+}
+
+// One statement for the batch: one round trip, and the server writes all of its rows or none. A part that was not
+// read, and a completion date that did not come, leave their columns as they were.
+void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
+{
+    if (batch.empty())
+        return;
+    const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    QJsonArray rows;
+    for (const BatchRow& row : batch) {
+        QJsonObject json { { QStringLiteral("nr_awb"), row.nrAwb },
+                           { QStringLiteral("awb_read"), bool(row.awb) },
+                           { QStringLiteral("order_read"), bool(row.order) } };
+        if (row.awb)
+            json.insert(QStringLiteral("status_awb"), row.awb->status);
+        if (row.dataFinalizareAwb)
+            json.insert(QStringLiteral("data_finalizare_awb"), row.dataFinalizareAwb->toString(timestamp));
+        if (row.order)
+            json.insert(QStringLiteral("status_order"), row.order->status);
+        if (row.dataFinalizareOrder)
+            json.insert(QStringLiteral("data_finalizare_order"), row.dataFinalizareOrder->toString(timestamp));
+        rows.append(json);
+    }
+    m_conKorlin.exec(
+        batchUpdateSql,
+        { { QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } });
+}
+
+QString StatusRefresh::failureReport(const Outcome& outcome)
+{
+    if (outcome.failures.isEmpty())
+        return QString();
+    constexpr qsizetype kShownLines = 20;
+    const QString heading = outcome.cancelled
+        ? QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru %1 din %2 AWB-uri, "
+                         "cu erori la %3 AWB-uri:")
+              .arg(outcome.refreshed)
+              .arg(outcome.total)
+              .arg(outcome.failedShipments)
+        : QStringLiteral("Statusurile au fost preluate, cu erori la %1 AWB-uri:").arg(outcome.failedShipments);
+    QStringList lines { heading };
+    for (qsizetype i = 0; i < std::min(kShownLines, outcome.failures.size()); ++i)
+        lines << QStringLiteral("AWB ") + outcome.failures[i].nrAwb + QStringLiteral(": ")
+                + outcome.failures[i].message;
+    if (outcome.failures.size() > kShownLines)
+        lines << QStringLiteral("... si inca %1").arg(outcome.failures.size() - kShownLines);
+    return lines.join(u'\n');
+}
+
 QString StatusRefresh::refreshShipment(const QString& nrAwb, const QVariant& idOrder)
 {
-    Tracked tracked = trackAwb(nrAwb);
+    Tracked tracked;
+    trackAwb(nrAwb, tracked);
     if (!idOrder.isNull())
         trackOrder(nrAwb, idOrder.toString(), tracked);
     write(nrAwb, tracked);
     return tracked.raspunsFanAwb;
 }
 
-StatusRefresh::Tracked StatusRefresh::trackAwb(const QString& nrAwb)
+// The tracked values are kept only once the whole part is read: a part that fails leaves its columns as they were.
+void StatusRefresh::trackAwb(const QString& nrAwb, Tracked& tracked)
 {
-    Tracked tracked;
+    QString statusAWB;
     QString dataFinalizareAWB;
+    QString raspunsFanAWB;
     m_procAwbTerti.procAwbFanCourierAWBStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                              m_dmColvarin.glClientIdOcazional, nrAwb, tracked.statusAwb,
-                                              dataFinalizareAWB, tracked.raspunsFanAwb);
+                                              m_dmColvarin.glClientIdOcazional, nrAwb, statusAWB, dataFinalizareAWB,
+                                              raspunsFanAWB);
     if (!dataFinalizareAWB.isEmpty())
         tracked.dataFinalizareAwb = courierDateTime(dataFinalizareAWB, QStringLiteral("AWB ") + nrAwb);
-    return tracked;
+    tracked.statusAwb = statusAWB;
+    tracked.raspunsFanAwb = raspunsFanAWB;
+    tracked.awbRead = true;
 }
 
 void StatusRefresh::trackOrder(const QString& nrAwb, const QString& idOrder, Tracked& tracked)
 {
+    QString statusOrder;
     QString dataFinalizareOrder;
     QString raspunsFanOrder;
     m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                                m_dmColvarin.glClientIdOcazional, idOrder, tracked.statusOrder,
+                                                m_dmColvarin.glClientIdOcazional, idOrder, statusOrder,
                                                 dataFinalizareOrder, raspunsFanOrder);
     if (!dataFinalizareOrder.isEmpty())
         tracked.dataFinalizareOrder = courierDateTime(dataFinalizareOrder,
                                                       QStringLiteral("comanda de ridicare ") + idOrder
                                                           + QStringLiteral(" (AWB ") + nrAwb + QStringLiteral(")"));
+    tracked.statusOrder = statusOrder;
     tracked.orderAsked = true;
 }
 
 // Only the columns that got a value: an empty completion date leaves the stored one as it is.
 void StatusRefresh::write(const QString& nrAwb, const Tracked& tracked)
 {
-    QStringList assignments { QStringLiteral("status_awb = :status_awb") };
-    SqlParams params { { QStringLiteral("status_awb"), tracked.statusAwb }, { QStringLiteral("nr_awb"), nrAwb } };
+    QStringList assignments;
+    SqlParams params { { QStringLiteral("nr_awb"), nrAwb } };
+    if (tracked.awbRead) {
+        assignments << QStringLiteral("status_awb = :status_awb");
+        params.set(QStringLiteral("status_awb"), tracked.statusAwb);
+    }
     if (tracked.dataFinalizareAwb) {
         assignments << QStringLiteral("data_finalizare_awb = :data_finalizare_awb");
         params.set(QStringLiteral("data_finalizare_awb"), *tracked.dataFinalizareAwb);
@@ -130,6 +303,8 @@ void StatusRefresh::write(const QString& nrAwb, const Tracked& tracked)
         assignments << QStringLiteral("data_finalizare_order = :data_finalizare_order");
         params.set(QStringLiteral("data_finalizare_order"), *tracked.dataFinalizareOrder);
     }
+    if (assignments.isEmpty())
+        return;
     m_conKorlin.exec(QStringLiteral("update awb_terti_fan set ") + assignments.join(QStringLiteral(", "))
                          + QStringLiteral(" where nr_awb = :nr_awb ;"),
                      params);

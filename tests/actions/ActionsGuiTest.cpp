@@ -48,6 +48,7 @@ private Q_SLOTS:
     void refusedDeletionAsksWhetherToForgetTheRecord_data();
     void refusedDeletionAsksWhetherToForgetTheRecord();
     void bulkRefreshCanBeStoppedBetweenShipments();
+    void bulkRefreshListsFailedShipmentsInAnErrorBox();
     void currentStatusIsShownInTheViewer();
 
 private:
@@ -578,14 +579,38 @@ void ActionsGuiTest::bulkRefreshCanBeStoppedBetweenShipments()
     QCOMPARE(statuses(), (QStringList { registered, registered, none, none, none }));
     QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 
-    // Uninterrupted, the pass reaches the rest.
+    // Uninterrupted, the pass reaches the rest. The courier was asked about all five in the first pass (one batch),
+    // so each of them is one step further now.
     m_messages.clear();
     click("ButtonPreluareStatus");
     QCOMPARE(m_messages.last(), QStringLiteral("Statusurile au fost preluate"));
     const QString ridicata = QStringLiteral("Expeditie ridicata");
-    QCOMPARE(statuses(), (QStringList { ridicata, ridicata, registered, registered, registered }));
+    QCOMPARE(statuses(), QStringList(5, ridicata));
     // The document shows its latest shipment.
-    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(), registered);
+    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(), ridicata);
+}
+
+void ActionsGuiTest::bulkRefreshListsFailedShipmentsInAnErrorBox()
+{
+    const DocumentKey key = addDoc("S1");
+    QStringList awbs;
+    for (int i = 0; i < 3; ++i)
+        awbs << m_world->bookShipment(key, 10 - i);
+    m_world->exec(QStringLiteral("update awb_terti_fan set id_order = '99999999' where nr_awb = :n"),
+                  { { QStringLiteral("n"), awbs[1] } });
+    search();
+
+    click("ButtonPreluareStatus");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries[0].isError);
+    const QStringList lines = m_messages.last().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("AWB ") + awbs[1] + QStringLiteral(": (Eroare status Order)")));
+    // The grids were re-read before the box: the document shows its latest shipment's new status.
+    QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(),
+             QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor"));
+    QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 }
 
 void ActionsGuiTest::currentStatusIsShownInTheViewer()

@@ -10,12 +10,17 @@ const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
 // The simulator's answer to the first tracking of a new AWB: no events yet.
 const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
 
-// The value each tracking request asked for (the query's last-but-one field).
+// The AWB numbers or order ids the tracking requests asked for, all requests together.
 QStringList askedFor(const std::vector<ReceivedRequest>& requests)
 {
     QStringList values;
-    for (const ReceivedRequest& request : requests)
-        values << QUrl::fromPercentEncoding(request.query.split(u'&').value(1).section(u'=', 1).toUtf8());
+    for (const ReceivedRequest& request : requests) {
+        for (const QString& field : request.query.split(u'&')) {
+            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
+            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
+                values << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
+        }
+    }
     return values;
 }
 
@@ -55,6 +60,35 @@ TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
                                            "(yyyy-mm-dd hh:mm:ss)"));
         }
     }
+}
+
+TEST(StatusFailureReport, ListsTwentyLinesAtMostAndCountsShipments)
+{
+    StatusRefresh::Outcome outcome;
+    outcome.total = 30;
+    outcome.refreshed = 30;
+    EXPECT_EQ(StatusRefresh::failureReport(outcome), QString());
+    // Eleven shipments, ten of them failed in both parts: 21 lines.
+    for (int i = 0; i < 11; ++i) {
+        const QString nrAwb = QString::number(1000 + i);
+        outcome.failures.append({ nrAwb, QStringLiteral("awb %1").arg(i) });
+        if (i < 10)
+            outcome.failures.append({ nrAwb, QStringLiteral("order %1").arg(i) });
+    }
+    outcome.failedShipments = 11;
+    const QStringList lines = StatusRefresh::failureReport(outcome).split(u'\n');
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[0], QStringLiteral("Statusurile au fost preluate, cu erori la 11 AWB-uri:"));
+    EXPECT_EQ(lines[1], QStringLiteral("AWB 1000: awb 0"));
+    EXPECT_EQ(lines[2], QStringLiteral("AWB 1000: order 0"));
+    EXPECT_EQ(lines[20], QStringLiteral("AWB 1009: order 9"));
+    EXPECT_EQ(lines[21], QStringLiteral("... si inca 1"));
+
+    outcome.cancelled = true;
+    outcome.refreshed = 12;
+    EXPECT_EQ(StatusRefresh::failureReport(outcome).section(u'\n', 0, 0),
+              QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru 12 din 30 "
+                             "AWB-uri, cu erori la 11 AWB-uri:"));
 }
 
 using BulkRefresh = ActionsTest;
@@ -159,6 +193,7 @@ TEST_F(BulkRefresh, ShipmentsOfDocumentsNotListedAreRefreshedAllTheSame)
         EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare")) << nrAwb;
     }
     EXPECT_EQ(askedFor(world.requests(kAwbTracking)), (QStringList { a, b, c }));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
 }
 
 // Before, a shipment whose pickup order had been deleted was asked for the order with an empty id; the courier's
@@ -204,41 +239,68 @@ protected:
     QStringList awbs;
 };
 
-TEST_F(FiveOpenShipments, FailureAtTheThirdKeepsTheFirstTwoWritten)
+// Before, an order the courier no longer knew stopped every pass at its shipment, day after day.
+TEST_F(FiveOpenShipments, UnknownOrderInTheMiddleIsListedAndThePassGoesOn)
 {
-    world.exec(QStringLiteral("update awb_terti_fan set id_order = '99999999' where nr_awb = :n"),
+    world.exec(QStringLiteral("update awb_terti_fan set id_order = '99999999', status_order = 'Ridicata' "
+                              "where nr_awb = :n"),
                { { QStringLiteral("n"), awbs[2] } });
-    const QString none = QStringLiteral("<null>");
 
     const QString message = errorOf([&] { actions.refreshAllStatuses(); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("(Eroare status Order) - In Content nu se gaseste \"events\". "
-                                                  "Content={")))
-        << message;
-    EXPECT_EQ(statuses(), (QStringList { kRegistered, kRegistered, none, none, none }));
-    EXPECT_EQ(world.column(awbs[2], QStringLiteral("status_order")), none);
-    EXPECT_EQ(askedFor(world.requests(kAwbTracking)), awbs.mid(0, 3));
+    const QStringList lines = message.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << message;
+    EXPECT_EQ(lines[0], QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:"));
+    // Its own row of the batch's answer, not the whole answer.
+    EXPECT_EQ(lines[1],
+              QStringLiteral("AWB ") + awbs[2]
+                  + QStringLiteral(": (Eroare status Order) - In Content nu se gaseste \"events\". Content="
+                                   "{\"orderId\":\"99999999\",\"orderNumber\":\"\",\"message\":\"Comanda nu a fost "
+                                   "gasita.\"}"));
+    // Every AWB status is written, the unknown order keeps what it had, the others get theirs.
+    EXPECT_EQ(statuses(), QStringList(5, kRegistered));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(world.column(awbs[i], QStringLiteral("status_order")),
+                  i == 2 ? QStringLiteral("Ridicata") : QStringLiteral("In asteptare"))
+            << i;
+    // The lists were re-read before the error was shown.
+    EXPECT_EQ(lists.shipment(QStringLiteral("status_awb")).toString(), kRegistered);
 }
 
-TEST_F(FiveOpenShipments, CompletionDateThatDoesNotConvertStopsBeforeItsShipmentIsWritten)
+TEST_F(FiveOpenShipments, CompletionDateThatDoesNotConvertLeavesOnlyThatAwbAsItWas)
 {
-    ScriptedAnswer badDate;
-    badDate.method = QStringLiteral("GET");
-    badDate.path = kAwbTracking;
-    badDate.body =
-        awbTrackingAnswer(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("29/11/2023 10:15"));
-    // Scripted once the first shipment is done, so that only the second one gets it.
-    const QString message = errorOf([&] {
-        actions.refreshAllStatuses([&](int current, int) {
-            if (current == 1)
-                world.sim.script(badDate);
-            return true;
-        });
-    });
+    world.exec(QStringLiteral("update awb_terti_fan set status_awb = 'Expeditie in livrare'"));
+    answer(
+        QStringLiteral("GET"), kAwbTracking, 200,
+        awbTrackingAnswer(awbs[0], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("29/11/2023 10:15")));
+
+    const QString message = errorOf([&] { actions.refreshAllStatuses(); });
     EXPECT_EQ(message,
-              QStringLiteral("Data de finalizare \"29/11/2023 10:15\" primita pentru AWB ") + awbs[1]
+              QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:\nAWB ") + awbs[0]
+                  + QStringLiteral(": Data de finalizare \"29/11/2023 10:15\" primita pentru AWB ") + awbs[0]
                   + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
+    EXPECT_EQ(
+        statuses(),
+        (QStringList { QStringLiteral("Expeditie in livrare"), kRegistered, kRegistered, kRegistered, kRegistered }));
+    EXPECT_EQ(world.column(awbs[0], QStringLiteral("data_finalizare_awb")), QStringLiteral("<null>"));
+    // The order part of that shipment was read all the same.
+    EXPECT_EQ(world.column(awbs[0], QStringLiteral("status_order")), QStringLiteral("In asteptare"));
+}
+
+// The five are one batch: a failed request stops the pass before any of them is written (earlier batches stay,
+// see the batch tests).
+TEST_F(FiveOpenShipments, FailedRequestStillStopsThePass)
+{
+    ScriptedAnswer dropped;
+    dropped.method = QStringLiteral("GET");
+    dropped.path = kOrderTracking;
+    dropped.drop = true;
+    dropped.times = 2; // a reading request may be sent once more on a fresh connection
+    world.sim.script(dropped);
+    const QString message = errorOf([&] { actions.refreshAllStatuses(); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("REST request failed: "))) << message;
     const QString none = QStringLiteral("<null>");
-    EXPECT_EQ(statuses(), (QStringList { kRegistered, none, none, none, none }));
+    EXPECT_EQ(statuses(), QStringList(5, none));
+    EXPECT_EQ(world.column(awbs[2], QStringLiteral("status_order")), none);
 }
 
 TEST_F(FiveOpenShipments, StoppingKeepsWhatWasWrittenAndSaysHowMuch)

@@ -200,7 +200,9 @@ TEST_F(CourierFaults, FailedUndoNamesWhatIsLeft)
     }
 }
 
-TEST_F(CourierFaults, BulkRefreshStopsAtTheShipmentItCouldNotRead)
+// The three shipments go in one batch: a batch answer that cannot be read stops the pass before anything of the
+// batch is written; one that arrives whole, however slowly, is used, and what it lacks is asked alone.
+TEST_F(CourierFaults, BulkRefreshStopsAtTheBatchItCouldNotRead)
 {
     for (const FaultCase& c : kFaults) {
         SCOPED_TRACE(c.name);
@@ -211,23 +213,18 @@ TEST_F(CourierFaults, BulkRefreshStopsAtTheShipmentItCouldNotRead)
         searchAndSelect(QStringLiteral("D0"));
         const QByteArray delivered = awbTrackingAnswer(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"),
                                                        QStringLiteral("2025-09-02 10:00:00"));
-        // The second shipment's answer is the faulty one.
-        const auto progress = [&](int current, int) {
-            if (current == 1)
-                sim().script(faultyAnswer(c.fault, "GET", "reports/awb/tracking", 200, delivered));
-            return true;
-        };
-        const QString message = errorOf([&] { actions->refreshAllStatuses(progress); });
-        EXPECT_NE(world->column(awbs[0], QStringLiteral("status_awb")), QStringLiteral("<null>"));
+        sim().script(faultyAnswer(c.fault, "GET", "reports/awb/tracking", 200, delivered));
+        const QString message = errorOf([&] { actions->refreshAllStatuses(); });
         if (arrivesWhole(c.fault)) {
             EXPECT_EQ(message, QString()) << head(message);
+            EXPECT_NE(world->column(awbs[0], QStringLiteral("status_awb")), QStringLiteral("<null>"));
             EXPECT_EQ(world->column(awbs[1], QStringLiteral("status_awb")), QStringLiteral("Livrat"));
             EXPECT_NE(world->column(awbs[1], QStringLiteral("data_finalizare_awb")), QStringLiteral("<null>"));
             EXPECT_NE(world->column(awbs[2], QStringLiteral("status_awb")), QStringLiteral("<null>"));
         } else {
             expectFailure(c, message, QStringLiteral("(Eroare status AWB) - Content = "));
-            EXPECT_EQ(world->column(awbs[1], QStringLiteral("status_awb")), QStringLiteral("<null>"));
-            EXPECT_EQ(world->column(awbs[2], QStringLiteral("status_awb")), QStringLiteral("<null>"));
+            for (const QString& nrAwb : awbs)
+                EXPECT_EQ(world->column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
         }
         expectNothingOrphaned(c, message);
     }

@@ -77,25 +77,23 @@ TEST_F(PostgresFaults, EveryConnectionReconnectsAfterARestart)
     EXPECT_NE(world->db.scalar(QStringLiteral("select status_awb from awb_terti_fan")), QString());
 }
 
-TEST_F(PostgresFaults, BulkRefreshStoppedMidwayKeepsWhatItWroteAndGoesOnFromTheOpenRows)
+// Shipments are written a batch at a time, in one statement each: a stop keeps every batch written before it, and
+// of the batch it catches, no row at all.
+TEST_F(PostgresFaults, BulkRefreshStoppedMidwayKeepsWholeBatchesAndGoesOnFromTheOpenRows)
 {
+    const int shipments = StatusRefresh::kBatchSize + 10;
+    const DocumentKey key = addDoc(QStringLiteral("D0"));
     QStringList awbs;
-    for (int i = 0; i < 5; ++i)
-        awbs << world->bookShipment(addDoc(QStringLiteral("D%1").arg(i)), 5 - i);
+    for (int i = 0; i < shipments; ++i)
+        awbs << world->bookShipment(key, 5);
     searchAndSelect(QStringLiteral("D0"));
     // The first two are delivered, so that they leave the open shipments once written.
-    for (int i = 0; i < 2; ++i) {
-        ScriptedAnswer delivered;
-        delivered.method = QStringLiteral("GET");
-        delivered.path = QStringLiteral("reports/awb/tracking");
-        delivered.body = awbTrackingAnswer(awbs[i], QStringLiteral("S2"), QStringLiteral("Livrat"),
-                                           QStringLiteral("2025-09-0%1 10:00:00").arg(i + 2));
-        sim().script(delivered);
-    }
+    for (int i = 0; i < 2; ++i)
+        sim().setAwbEvents(awbs[i], 7, QStringLiteral("delivery"));
 
     const QString message = errorOf([&] {
         actions->refreshAllStatuses([](int current, int) {
-            if (current == 2)
+            if (current == StatusRefresh::kBatchSize + 5)
                 PgServer::stop();
             return true;
         });
@@ -103,19 +101,23 @@ TEST_F(PostgresFaults, BulkRefreshStoppedMidwayKeepsWhatItWroteAndGoesOnFromTheO
     EXPECT_TRUE(message.startsWith(kRefused)) << head(message);
     PgServer::start();
 
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(world->column(awbs[i], QStringLiteral("status_awb")) == QStringLiteral("<null>"), i >= 2) << i;
-    EXPECT_EQ(world->column(awbs[0], QStringLiteral("data_finalizare_awb")), QStringLiteral("2025-09-02 10:00:00"));
+    for (int i = 0; i < shipments; ++i) {
+        const bool written = i < StatusRefresh::kBatchSize;
+        EXPECT_EQ(world->column(awbs[i], QStringLiteral("status_awb")) != QStringLiteral("<null>"), written) << i;
+        EXPECT_EQ(world->column(awbs[i], QStringLiteral("status_order")) != QStringLiteral("<null>"), written) << i;
+    }
+    EXPECT_EQ(world->column(awbs[0], QStringLiteral("status_awb")), QStringLiteral("Livrat"));
+    EXPECT_NE(world->column(awbs[0], QStringLiteral("data_finalizare_awb")), QStringLiteral("<null>"));
 
     const size_t asked = world->requests(QStringLiteral("/reports/awb/tracking")).size();
     EXPECT_EQ(actions->refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
     const std::vector<ReceivedRequest> tracking = world->requests(QStringLiteral("/reports/awb/tracking"));
-    ASSERT_EQ(tracking.size(), asked + 3) << "only the three open shipments are asked again";
+    ASSERT_EQ(tracking.size(), asked + 2) << "the open shipments, in a batch of 50 and one of 8";
     for (size_t i = asked; i < tracking.size(); ++i) {
         EXPECT_FALSE(tracking[i].query.contains(awbs[0]) || tracking[i].query.contains(awbs[1]))
             << tracking[i].query.toStdString();
     }
-    for (int i = 2; i < 5; ++i)
+    for (int i = 2; i < shipments; ++i)
         EXPECT_NE(world->column(awbs[i], QStringLiteral("status_awb")), QStringLiteral("<null>")) << i;
 }
 

@@ -3,6 +3,7 @@
 #include "TestRunner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -275,6 +276,59 @@ TEST_F(SimTest, ReturnPathAndControlledProgress)
         http.postJson(QStringLiteral("/order"),
                       orderRequest(number.toString(), QStringLiteral("2030-01-15"), QStringLiteral("09:00")));
     EXPECT_TRUE(object(order).value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).isString());
+}
+
+// Many AWBs in one tracking request, as the real service answers them: one row each, unknown ones with their
+// message; a cap and another order of the rows on demand, and a latency before every answer.
+TEST_F(SimTest, TracksManyIdsPerRequestWithCapOrderAndLatency)
+{
+    http.login(QStringLiteral("clienttest"), QStringLiteral("testing"));
+    const QStringList known { createAwb(), createAwb(), createAwb() };
+    const QStringList asked { known[0], known[1], QStringLiteral("77"), known[2] };
+    QString query = QStringLiteral("/reports/awb/tracking?clientId=7032158");
+    for (const QString& awb : asked)
+        query += QStringLiteral("&awb%5B%5D=") + awb;
+    auto rows = [&] {
+        QStringList numbers;
+        QStringList messages;
+        for (const QJsonValue row : object(http.get(query)).value(QStringLiteral("data")).toArray()) {
+            numbers << row[QStringLiteral("awbNumber")].toVariant().toString();
+            messages << row[QStringLiteral("message")].toString();
+        }
+        return std::pair { numbers, messages };
+    };
+
+    const auto [all, messages] = rows();
+    EXPECT_EQ(all, asked);
+    EXPECT_EQ(messages[2], QStringLiteral("AWB-ul nu a fost gasit."));
+    sim.config({ { QStringLiteral("maxTrack"), 2 } });
+    EXPECT_EQ(rows().first, asked.mid(0, 2));
+    sim.config({ { QStringLiteral("maxTrack"), 0 }, { QStringLiteral("trackRowOrder"), QStringLiteral("reversed") } });
+    EXPECT_EQ(rows().first, (QStringList { asked[3], asked[2], asked[1], asked[0] }));
+    sim.config({ { QStringLiteral("trackRowOrder"), QStringLiteral("shuffled") } });
+    QStringList shuffled = rows().first;
+    shuffled.sort();
+    QStringList sorted = asked;
+    sorted.sort();
+    EXPECT_EQ(shuffled, sorted);
+
+    const HttpAnswer orders =
+        http.get(QStringLiteral("/reports/orders/tracking?clientId=7032158&orderId%5B%5D=5&orderId%5B%5D=6"));
+    const QJsonArray orderRows = object(orders).value(QStringLiteral("data")).toArray();
+    ASSERT_EQ(orderRows.size(), 2);
+    EXPECT_EQ(orderRows[0][QStringLiteral("message")].toString(), QStringLiteral("Comanda nu a fost gasita."));
+
+    EXPECT_EQ(sim.config({ { QStringLiteral("latencyMs"), 300 } }).value(QStringLiteral("latencyMs")).toInt(), 300);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(http.get(awbTracking(known[0])).status, 200);
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_THROW(sim.config({ { QStringLiteral("trackRowOrder"), QStringLiteral("sideways") } }), std::runtime_error);
+    sim.reset();
+    const QJsonObject knobs = sim.config({});
+    EXPECT_EQ(knobs.value(QStringLiteral("latencyMs")).toInt(), 0);
+    EXPECT_EQ(knobs.value(QStringLiteral("maxTrack")).toInt(), 0);
+    EXPECT_EQ(knobs.value(QStringLiteral("trackRowOrder")).toString(), QStringLiteral("asked"));
 }
 
 TEST_F(SimTest, RefusesBadShipmentsOneByOneAndBadRequestsAsAWhole)

@@ -28,6 +28,12 @@ std::string knobsJson(const Knobs& knobs)
         w.String(knobs.trackingPath ? trackingPathName(*knobs.trackingPath) : "auto");
         w.Key("labelErrorStatus");
         w.Int(knobs.labelErrorStatus);
+        w.Key("latencyMs");
+        w.Int(knobs.latencyMs);
+        w.Key("maxTrack");
+        w.Int(knobs.maxTrack);
+        w.Key("trackRowOrder");
+        w.String(knobs.trackRowOrder);
         w.EndObject();
     });
 }
@@ -50,6 +56,15 @@ std::optional<std::string> applyKnobs(const std::string& json, Knobs& knobs)
             changed.awbNumberAsString = value.GetBool();
         } else if (name == "labelErrorStatus" && value.IsInt() && value.GetInt() >= 100 && value.GetInt() <= 999) {
             changed.labelErrorStatus = value.GetInt();
+        } else if (name == "latencyMs" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 60000) {
+            changed.latencyMs = value.GetInt();
+        } else if (name == "maxTrack" && value.IsInt() && value.GetInt() >= 0) {
+            changed.maxTrack = value.GetInt();
+        } else if (name == "trackRowOrder" && value.IsString()) {
+            const std::string order = value.GetString();
+            if (order != "asked" && order != "reversed" && order != "shuffled")
+                return "trackRowOrder must be \"asked\", \"reversed\" or \"shuffled\"";
+            changed.trackRowOrder = order;
         } else if (name == "trackingPath" && value.IsString()) {
             TrackingPath path {};
             if (value.GetString() == std::string("auto"))

@@ -29,10 +29,10 @@ Options parseOptions(int argc, char** argv)
             options.help = true;
             continue;
         }
-        static const std::set<std::string> kValued { "--host",           "--port",      "--port-file",
-                                                     "--cert",           "--key",       "--user",
-                                                     "--pass",           "--client-id", "--token-lifetime",
-                                                     "--known-shipments" };
+        static const std::set<std::string> kValued {
+            "--host",      "--port",           "--port-file",       "--cert",       "--key",      "--user", "--pass",
+            "--client-id", "--token-lifetime", "--known-shipments", "--latency-ms", "--max-track"
+        };
         if (!kValued.contains(option))
             throw std::invalid_argument("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -56,12 +56,25 @@ Options parseOptions(int argc, char** argv)
             options.account.clientId = value;
         else if (option == "--known-shipments")
             options.knownShipmentsFile = value;
+        else if (option == "--latency-ms")
+            options.latencyMs = static_cast<int>(numberArgument(option, value, 0, 60000));
+        else if (option == "--max-track")
+            options.maxTrack = static_cast<int>(numberArgument(option, value, 0, 100000));
         else
             options.tokenLifetimeSec = numberArgument(option, value, 0, 10LL * 365 * 86400);
     }
     if (options.certFile.empty() != options.keyFile.empty())
         throw std::invalid_argument("--cert and --key go together");
     return options;
+}
+
+Knobs Options::knobs() const
+{
+    Knobs knobs;
+    knobs.tokenLifetimeSec = tokenLifetimeSec;
+    knobs.latencyMs = latencyMs;
+    knobs.maxTrack = maxTrack;
+    return knobs;
 }
 
 std::string usage()
@@ -81,6 +94,8 @@ Options:
   --token-lifetime SEC    lifetime of issued tokens in seconds (default 86400)
   --known-shipments FILE  start out knowing the AWBs and orders that a client stored: one row of its table
                           awb_terti_fan per line, as JSON (psql -Atc 'select row_to_json(a) from awb_terti_fan a')
+  --latency-ms N          wait N ms before every courier answer (default 0)
+  --max-track N           answer only the first N AWBs or orders of a tracking request (default 0: all)
   --help                  show this text
 
 Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,
@@ -96,7 +111,8 @@ Control routes (no token, never logged):
        or {"method":"POST","path":"/intern-awb","loseAnswer":true}: carry the request out, then close the
        connection without answering
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
-                                  "trackingPath":"delivery|return|auto","labelErrorStatus":N}
+                                  "trackingPath":"delivery|return|auto","labelErrorStatus":N,
+                                  "latencyMs":N,"maxTrack":N,"trackRowOrder":"asked|reversed|shuffled"}
   GET  /__control/state          AWBs and orders with their deleted flags
   GET  /__control/connections    {"connections":N}, client connections seen since the last reset
   POST /__control/expire-tokens  make every token issued so far invalid

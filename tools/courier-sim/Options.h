@@ -17,7 +17,12 @@ struct Options
     std::string knownShipmentsFile;
     Account account;
     long long tokenLifetimeSec = 86400;
+    int latencyMs = 0;
+    int maxTrack = 0;
     bool help = false;
+
+    // What a reset returns to.
+    Knobs knobs() const;
 };
 
 // Throws std::invalid_argument with a one-line reason.

@@ -27,7 +27,7 @@ std::unique_ptr<httplib::Server> makeServer(const Options& options)
 SimServer::SimServer(const Options& options)
     : m_options(options)
     , m_server(makeServer(options))
-    , m_state(options.account, options.tokenLifetimeSec)
+    , m_state(options.account, options.knobs())
     , m_api(m_state)
     , m_control(m_state, m_scripts, m_log, [this] { interruptPauses(); })
 {
@@ -102,6 +102,8 @@ void SimServer::serve(const httplib::Request& request, httplib::Response& respon
             reply = m_control.handle(incoming);
         } else {
             m_log.add(incoming);
+            if (const int latency = m_state.knobs().latencyMs; latency > 0)
+                pause(latency);
             const std::optional<ScriptedAnswer> answer = m_scripts.take(incoming.method, incoming.path);
             if (answer && answer->loseAnswer) {
                 // The courier did it; its answer dies with the connection.

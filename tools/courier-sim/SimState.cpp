@@ -10,18 +10,11 @@ long long secondsNow()
         .count();
 }
 
-Knobs defaultKnobs(long long tokenLifetimeSec)
-{
-    Knobs knobs;
-    knobs.tokenLifetimeSec = tokenLifetimeSec;
-    return knobs;
-}
-
 } // namespace
 
-SimState::SimState(Account account, long long tokenLifetimeSec)
+SimState::SimState(Account account, const Knobs& defaults)
     : m_account(std::move(account))
-    , m_defaultKnobs(defaultKnobs(tokenLifetimeSec))
+    , m_defaultKnobs(defaults)
     , m_knobs(m_defaultKnobs)
     // Numbers keep growing across runs so that a database kept between runs (the demo) never sees one twice.
     , m_nextAwb(7000000000000LL + (secondsNow() % 100000000LL) * 10000LL)

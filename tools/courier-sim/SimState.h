@@ -29,6 +29,9 @@ struct Knobs
     bool awbNumberAsString = false;
     std::optional<TrackingPath> trackingPath; // unset: chosen from the recipient's name
     int labelErrorStatus = 200;
+    int latencyMs = 0; // waited before every courier answer, as a distant service would
+    int maxTrack = 0; // above 0: a tracking request answers only its first maxTrack ids
+    std::string trackRowOrder = "asked"; // "asked", "reversed" or "shuffled": the order of tracking rows
 };
 
 struct ShownEvent
@@ -70,7 +73,7 @@ enum class DeleteResult { Deleted, AlreadyDeleted, NotFound };
 class SimState
 {
 public:
-    SimState(Account account, long long tokenLifetimeSec);
+    SimState(Account account, const Knobs& defaults);
 
     const Account& account() const { return m_account; }
     Knobs knobs() const;

@@ -2,6 +2,9 @@
 #include "Json.h"
 #include "Routes.h"
 
+#include <algorithm>
+#include <random>
+
 namespace sim {
 
 namespace {
@@ -126,6 +129,21 @@ Reply successList(const std::function<void(JsonWriter&)>& rows)
                      }));
 }
 
+// The ids that get a row, in the order the rows come back: the real service documents no maximum per request and
+// no order of the rows.
+std::vector<std::string> answeredIds(std::vector<std::string> ids, const Knobs& knobs)
+{
+    if (knobs.maxTrack > 0 && ids.size() > static_cast<std::size_t>(knobs.maxTrack))
+        ids.resize(static_cast<std::size_t>(knobs.maxTrack));
+    if (knobs.trackRowOrder == "reversed") {
+        std::reverse(ids.begin(), ids.end());
+    } else if (knobs.trackRowOrder == "shuffled") {
+        thread_local std::mt19937 random { std::random_device {}() };
+        std::shuffle(ids.begin(), ids.end(), random);
+    }
+    return ids;
+}
+
 } // namespace
 
 Reply awbTrackingRoute(SimState& state, const Incoming& request)
@@ -139,7 +157,7 @@ Reply awbTrackingRoute(SimState& state, const Incoming& request)
     const bool english = wantsEnglish(fields);
     const Knobs knobs = state.knobs();
     return successList([&](JsonWriter& w) {
-        for (const std::string& number : numbers) {
+        for (const std::string& number : answeredIds(numbers, knobs)) {
             const std::optional<AwbRecord> awb = state.trackAwb(number);
             if (!awb)
                 writeAwbMessageRow(w, number, "", english ? "The AWB was not found" : "AWB-ul nu a fost gasit.");
@@ -164,7 +182,7 @@ Reply orderTrackingRoute(SimState& state, const Incoming& request)
     const bool english = wantsEnglish(fields);
     const Knobs knobs = state.knobs();
     return successList([&](JsonWriter& w) {
-        for (const std::string& id : ids) {
+        for (const std::string& id : answeredIds(ids, knobs)) {
             const std::optional<OrderRecord> order = state.trackOrder(id);
             if (order)
                 writeOrderRow(w, *order, knobs, english);

@@ -1,0 +1,257 @@
+// The bulk refresh asks the courier about many shipments per request and writes them in one statement.
+#include "ActionsTestBase.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kAwbTracking = QStringLiteral("/reports/awb/tracking");
+const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
+const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
+const QString kPending = QStringLiteral("In asteptare");
+const QString kNull = QStringLiteral("<null>");
+
+// The AWB numbers or order ids each request asked for, request by request.
+std::vector<QStringList> askedIds(const std::vector<ReceivedRequest>& requests)
+{
+    std::vector<QStringList> asked;
+    for (const ReceivedRequest& request : requests) {
+        QStringList ids;
+        for (const QString& field : request.query.split(u'&')) {
+            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
+            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
+                ids << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
+        }
+        asked.push_back(ids);
+    }
+    return asked;
+}
+
+std::vector<QStringList> singles(const QStringList& ids)
+{
+    std::vector<QStringList> each;
+    for (const QString& id : ids)
+        each.push_back({ id });
+    return each;
+}
+
+QString awbRow(const QString& nrAwb, const QString& id, const QString& name, const QString& date)
+{
+    return QStringLiteral("{\"awbNumber\":%1,\"events\":[{\"id\":\"%2\",\"name\":\"%3\",\"location\":\"Iasi\","
+                          "\"date\":\"%4\"}]}")
+        .arg(nrAwb, id, name, date);
+}
+
+QByteArray trackingAnswer(const QStringList& rows)
+{
+    return (QStringLiteral("{\"status\":\"success\",\"data\":[") + rows.join(u',') + QStringLiteral("]}")).toUtf8();
+}
+
+class BatchRefresh : public ActionsTest
+{
+protected:
+    // `count` open shipments of one document, in the pass's order (same day, growing AWB numbers).
+    void book(int count)
+    {
+        world.reset();
+        const DocumentKey key = addDoc("S1");
+        awbs.clear();
+        orders.clear();
+        for (int i = 0; i < count; ++i) {
+            awbs << world.bookShipment(key, 5);
+            orders << world.column(awbs.back(), QStringLiteral("id_order"));
+        }
+        searchAndSelect(QStringLiteral("S1"));
+    }
+
+    QStringList columnOfAll(const QString& column)
+    {
+        QStringList values;
+        for (const QString& nrAwb : awbs)
+            values << world.column(nrAwb, column);
+        return values;
+    }
+
+    QStringList awbs;
+    QStringList orders;
+};
+
+TEST_F(BatchRefresh, AsksFiftyShipmentsPerRequestAndWritesEveryOne)
+{
+    struct Case
+    {
+        int shipments;
+        std::vector<int> batches;
+    };
+    const Case cases[] = { { 1, { 1 } }, { 50, { 50 } }, { 51, { 50, 1 } }, { 120, { 50, 50, 20 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shipments);
+        book(c.shipments);
+        EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
+
+        for (const auto& [path, ids] : { std::pair { kAwbTracking, awbs }, std::pair { kOrderTracking, orders } }) {
+            const std::vector<QStringList> asked = askedIds(world.requests(path));
+            std::vector<int> sizes;
+            QStringList all;
+            for (const QStringList& batch : asked) {
+                sizes.push_back(int(batch.size()));
+                all << batch;
+            }
+            EXPECT_EQ(sizes, c.batches) << path;
+            EXPECT_EQ(all, ids) << path;
+        }
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(c.shipments, kRegistered));
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(c.shipments, kPending));
+    }
+}
+
+TEST_F(BatchRefresh, WhatTheBatchDoesNotAnswerIsAskedAlone)
+{
+    const int five = 5;
+    struct Case
+    {
+        const char* name;
+        int status;
+        bool partial; // the answer carries rows for the second and the fourth AWB only, in reverse
+    };
+    const Case cases[] = { { "answer missing rows", 200, true }, { "batch refused", 422, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book(five);
+        const QByteArray body = c.partial
+            ? trackingAnswer({ awbRow(awbs[3], QStringLiteral("S1"), QStringLiteral("Expeditie in livrare"),
+                                      QStringLiteral("2025-09-02 08:00:00")),
+                               awbRow(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"),
+                                      QStringLiteral("2025-09-03 14:05:09")) })
+            : QByteArray(R"({"status":"fail","message":"The given data was invalid."})");
+        answer(QStringLiteral("GET"), kAwbTracking, c.status, body);
+
+        EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
+        std::vector<QStringList> expected { awbs };
+        for (const QStringList& single : singles(c.partial ? QStringList { awbs[0], awbs[2], awbs[4] } : awbs))
+            expected.push_back(single);
+        EXPECT_EQ(askedIds(world.requests(kAwbTracking)), expected);
+        if (c.partial) {
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")),
+                      (QStringList { kRegistered, QStringLiteral("Livrat"), kRegistered,
+                                     QStringLiteral("Expeditie in livrare"), kRegistered }));
+            EXPECT_EQ(columnOfAll(QStringLiteral("data_finalizare_awb")),
+                      (QStringList { kNull, QStringLiteral("2025-09-03 14:05:09"), kNull, kNull, kNull }));
+        } else {
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(five, kRegistered));
+        }
+        // The orders' batch was not touched by the AWBs' trouble.
+        EXPECT_EQ(askedIds(world.requests(kOrderTracking)), std::vector<QStringList> { orders });
+    }
+}
+
+TEST_F(BatchRefresh, CappedCourierAnswersTheRestOneByOne)
+{
+    book(8);
+    world.sim.config({ { QStringLiteral("maxTrack"), 3 } });
+
+    EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
+    for (const auto& [path, ids] : { std::pair { kAwbTracking, awbs }, std::pair { kOrderTracking, orders } }) {
+        std::vector<QStringList> expected { ids };
+        for (const QStringList& single : singles(ids.mid(3)))
+            expected.push_back(single);
+        EXPECT_EQ(askedIds(world.requests(path)), expected) << path;
+    }
+    EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(8, kRegistered));
+    EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(8, kPending));
+}
+
+// Each shipment is at a different step, so a row applied to the wrong shipment shows.
+TEST_F(BatchRefresh, RowsAreMatchedByNumberInAnyOrderAndSpelling)
+{
+    const QStringList awbSteps { QStringLiteral("Expeditie ridicata"),
+                                 QStringLiteral("Expeditie sortata pe banda"),
+                                 QStringLiteral("Expeditie in tranzit spre depozitul de destinatie"),
+                                 QStringLiteral("Expeditie descarcata in depozitulul de destinatie"),
+                                 QStringLiteral("Expeditie preluate spre livrare"),
+                                 QStringLiteral("Expeditie in livrare") };
+    const QStringList orderSteps { kPending, QStringLiteral("Comanda confirmata"), QStringLiteral("Ridicata") };
+    struct Case
+    {
+        const char* rowOrder;
+        bool asStrings;
+    };
+    const Case cases[] = { { "reversed", false }, { "reversed", true }, { "shuffled", false }, { "shuffled", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rowOrder) + (c.asStrings ? ", numbers as strings" : ", numbers as numbers"));
+        book(6);
+        world.sim.config({ { QStringLiteral("trackRowOrder"), QString::fromLatin1(c.rowOrder) },
+                           { QStringLiteral("awbNumberAsString"), c.asStrings },
+                           { QStringLiteral("orderIdsAsStrings"), c.asStrings } });
+        QStringList expectedOrders;
+        for (int i = 0; i < 6; ++i) {
+            world.sim.setAwbEvents(awbs[i], i + 1, QStringLiteral("delivery"));
+            world.sim.setOrderEvents(orders[i], i % 3 + 1);
+            expectedOrders << orderSteps[i % 3];
+        }
+
+        EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
+        EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
+        EXPECT_EQ(world.requests(kOrderTracking).size(), 1u);
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), awbSteps);
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), expectedOrders);
+        // Only the picked-up orders are complete.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(world.column(awbs[i], QStringLiteral("data_finalizare_order")) != kNull, i % 3 == 2) << i;
+    }
+}
+
+TEST_F(BatchRefresh, FailedBatchRequestKeepsTheBatchesWrittenBefore)
+{
+    for (const QString& failing : { kAwbTracking, kOrderTracking }) {
+        SCOPED_TRACE(failing.toStdString());
+        book(120);
+        ScriptedAnswer unavailable;
+        unavailable.method = QStringLiteral("GET");
+        unavailable.path = failing;
+        unavailable.status = 503;
+        unavailable.body = "<html><body>Service Unavailable</body></html>";
+        unavailable.contentType = QStringLiteral("text/html");
+        const QString message = errorOf([&] {
+            actions.refreshAllStatuses([&](int current, int) {
+                // Announced before the second batch's requests.
+                if (current == StatusRefresh::kBatchSize)
+                    world.sim.script(unavailable);
+                return true;
+            });
+        });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("HTTP/1.1 503"))) << message;
+        const QStringList statuses = columnOfAll(QStringLiteral("status_awb"));
+        EXPECT_EQ(statuses.mid(0, 50), QStringList(50, kRegistered));
+        EXPECT_EQ(statuses.mid(50), QStringList(70, kNull));
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_order")).mid(50), QStringList(70, kNull));
+        EXPECT_EQ(world.requests(kAwbTracking).size(), 2u);
+        EXPECT_EQ(world.requests(kOrderTracking).size(), failing == kAwbTracking ? 1u : 2u);
+    }
+}
+
+// A shipment's failure quotes its own row of the batch's answer, not the whole answer.
+TEST_F(BatchRefresh, FailureQuotesTheShipmentsOwnRow)
+{
+    book(3);
+    const QString badRow = awbRow(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("ieri"));
+    answer(QStringLiteral("GET"), kAwbTracking, 200,
+           trackingAnswer({ awbRow(awbs[0], QStringLiteral("C0"), QStringLiteral("Expeditie ridicata"),
+                                   QStringLiteral("2025-09-01 09:00:00")),
+                            QStringLiteral("{\"awbNumber\":\"%1\",\"content\":\"\"}").arg(awbs[2]), badRow }));
+
+    const QString message = errorOf([&] { actions.refreshAllStatuses(); });
+    EXPECT_EQ(message,
+              QStringLiteral("Statusurile au fost preluate, cu erori la 2 AWB-uri:\nAWB ") + awbs[1]
+                  + QStringLiteral(": Data de finalizare \"ieri\" primita pentru AWB ") + awbs[1]
+                  + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)\nAWB ") + awbs[2]
+                  + QStringLiteral(": (Eroare status AWB) - In Content nu se gaseste \"events\" sau \"message\". "
+                                   "Content = {\"awbNumber\":\"")
+                  + awbs[2] + QStringLiteral("\",\"content\":\"\"}"));
+    EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")),
+              (QStringList { QStringLiteral("Expeditie ridicata"), kNull, kNull }));
+    EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(3, kPending));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
+}
+
+} // namespace
