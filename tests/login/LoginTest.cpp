@@ -4,7 +4,9 @@
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -191,9 +193,12 @@ TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
         { "request_timeout=1.5", 0 },
     };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("wColvarin.ini"));
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        // A file of its own per case: QSettings keeps a file it read while its size and time look unchanged.
+        const QString path = dir.filePath(QStringLiteral("%1/wColvarin.ini").arg(++index));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[directory]\nhost=db.example.local\n[courier]\n") + c.line + "\n");

@@ -130,7 +130,8 @@ void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
     // Centred on its screen and within it, whatever that screen is (1280x720 included).
     const QRect available = window.screen()->availableGeometry();
     QVERIFY(available.contains(window.geometry()));
-    QVERIFY((window.geometry().center() - available.center()).manhattanLength() <= 2);
+    // The frame is centred; before the window manager tells it, a usual frame is assumed.
+    QVERIFY((window.frameGeometry().center() - available.center()).manhattanLength() <= 20);
     QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
 
     QTest::mouseClick(open, Qt::LeftButton);
