@@ -5,6 +5,7 @@
 #include "login/RememberedLogin.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,6 +58,23 @@ protected:
     TestDb db;
 };
 
+// Sessions on the directory database other than the asking one, once a closing session has had time to end.
+int directorySessions(TestDb& db)
+{
+    int count = 0;
+    for (int i = 0; i < 250; ++i) {
+        count = db.mob()
+                    .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                         "and pid <> pg_backend_pid()"))
+                    .text(0, 0)
+                    .toInt();
+        if (count == 0)
+            break;
+        QThread::msleep(20);
+    }
+    return count;
+}
+
 TEST_P(Login, ChecksInOrder)
 {
     const LoginCase& c = GetParam();
@@ -65,18 +83,21 @@ TEST_P(Login, ChecksInOrder)
     const DeploymentSettings settings = TestCluster::get().settings();
     TdmCon dmCon(settings);
     LoginProcess login(dmCon, settings, kTitle);
-    if (c.expectedError.isEmpty()) {
+    QString error;
+    try {
         login.login(c.company, c.user, c.password);
+    } catch (const AppError& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error, c.expectedError);
+    // The directory's session is closed by the login itself, whatever its outcome.
+    EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
+    EXPECT_EQ(directorySessions(db), 0);
+    if (c.expectedError.isEmpty()) {
         EXPECT_EQ(dmCon.glUser, c.user);
         EXPECT_EQ(dmCon.glDataBase, TestCluster::get().dbBusiness);
         EXPECT_EQ(dmCon.glUserRol, QStringLiteral("AWB"));
         return;
-    }
-    try {
-        login.login(c.company, c.user, c.password);
-        FAIL() << "the login should have failed";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), c.expectedError);
     }
     EXPECT_TRUE(dmCon.glUser.isEmpty());
     EXPECT_TRUE(dmCon.glDataBase.isEmpty());
