@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -338,10 +341,12 @@ QJsonObject consistency(const Config& c)
                                                  "tip_doc, nr_doc having count(*) > 1) x"))
                             .text(0, 0)
                             .toInt();
-    QStringList rowAwbs;
-    const PgResult awbRows = business.exec(QStringLiteral("select nr_awb from awb_terti_fan"));
-    for (int i = 0; i < awbRows.rowCount(); ++i)
+    QStringList rowAwbs, rowOrders;
+    const PgResult awbRows = business.exec(QStringLiteral("select nr_awb, id_order from awb_terti_fan"));
+    for (int i = 0; i < awbRows.rowCount(); ++i) {
         rowAwbs << awbRows.text(i, 0);
+        rowOrders << awbRows.text(i, 1);
+    }
 
     // The simulator's records, through its control route.
     CURL* curl = curl_easy_init();
@@ -381,13 +386,62 @@ QJsonObject consistency(const Config& c)
         if (!alive.contains(number))
             ++rowWithoutAwb;
     }
-    for (const QJsonValue& order : state.value(QStringLiteral("orders")).toArray())
-        ordersAlive += order[QStringLiteral("deleted")].toBool() ? 0 : 1;
+    int ordersAliveWithoutRow = 0;
+    for (const QJsonValue& order : state.value(QStringLiteral("orders")).toArray()) {
+        if (order[QStringLiteral("deleted")].toBool())
+            continue;
+        ++ordersAlive;
+        if (!rowOrders.contains(order[QStringLiteral("id")].toVariant().toString()))
+            ++ordersAliveWithoutRow;
+    }
     out[QStringLiteral("awbs_created")] = created;
     out[QStringLiteral("awbs_alive_without_row")] = aliveWithoutRow;
     out[QStringLiteral("rows_without_live_awb")] = rowWithoutAwb;
     out[QStringLiteral("orders_alive")] = ordersAlive;
+    out[QStringLiteral("orders_alive_without_row")] = ordersAliveWithoutRow;
     return out;
+}
+
+// The Markdown table of bench/RESULTS.md from the results of several runs.
+int printTable(const QStringList& files)
+{
+    std::printf("| Run | Clients | Idle release | Server sessions peak (mean) | Errors | Lost or doubled rows, AWBs or "
+                "orders without row | Rows left |");
+    for (const char* op : kOperations)
+        std::printf(" %s done, p50 / p95 ms |", op);
+    std::printf("\n|---|---|---|---|---|---|---|");
+    for (size_t i = 0; i < std::size(kOperations); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            return 1;
+        }
+        const QJsonObject r = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject check = r[QStringLiteral("consistency")].toObject();
+        // A row left by a deletion that failed, with its live AWB, is in step; a lost or doubled row is not.
+        const int outOfStep = check[QStringLiteral("doubled_rows")].toInt()
+            + check[QStringLiteral("awbs_alive_without_row")].toInt()
+            + check[QStringLiteral("rows_without_live_awb")].toInt()
+            + check[QStringLiteral("orders_alive_without_row")].toInt();
+        const qint64 idle = r[QStringLiteral("idle_release_ms")].toInteger();
+        std::printf("| %s | %d | %s | %d (%.1f) | %d | %d | %d |", qPrintable(QFileInfo(path).completeBaseName()),
+                    r[QStringLiteral("clients")].toInt(),
+                    idle == 0 ? "off" : qPrintable(QStringLiteral("%1 s").arg(idle / 1000.0)),
+                    r[QStringLiteral("server_sessions_peak")].toInt(),
+                    r[QStringLiteral("server_sessions_mean")].toDouble(), r[QStringLiteral("errors")].toInt(),
+                    outOfStep, check[QStringLiteral("rows_left")].toInt());
+        const QJsonObject operations = r[QStringLiteral("operations")].toObject();
+        for (const char* op : kOperations) {
+            const QJsonObject o = operations[QString::fromLatin1(op)].toObject();
+            std::printf(" %d, %.0f / %.0f |", o[QStringLiteral("done")].toInt(), o[QStringLiteral("p50_ms")].toDouble(),
+                        o[QStringLiteral("p95_ms")].toDouble());
+        }
+        std::printf("\n");
+    }
+    return 0;
 }
 
 } // namespace
@@ -395,6 +449,8 @@ QJsonObject consistency(const Config& c)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--table"))
+        return printTable(app.arguments().mid(2));
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Config c;
     c.host = env("WCOLVARIN_LOAD_PGHOST");

@@ -30,7 +30,7 @@ Options parseOptions(int argc, char** argv)
             continue;
         }
         static const std::set<std::string> kValued { "--host", "--port", "--port-file", "--cert",          "--key",
-                                                     "--user", "--pass", "--client-id", "--token-lifetime" };
+                                                     "--user", "--pass", "--client-id", "--token-lifetime", "--threads" };
         if (!kValued.contains(option))
             throw std::invalid_argument("unknown option \"" + option + "\"");
         if (i + 1 >= argc)
@@ -52,6 +52,8 @@ Options parseOptions(int argc, char** argv)
             options.account.pass = value;
         else if (option == "--client-id")
             options.account.clientId = value;
+        else if (option == "--threads")
+            options.threads = static_cast<int>(numberArgument(option, value, 1, 4096));
         else
             options.tokenLifetimeSec = numberArgument(option, value, 0, 10LL * 365 * 86400);
     }
@@ -75,6 +77,7 @@ Options:
   --pass PASSWORD         account password (default testing)
   --client-id ID          account client id (default 7032158)
   --token-lifetime SEC    lifetime of issued tokens in seconds (default 86400)
+  --threads N             workers; each kept-alive client connection holds one (default 32)
   --help                  show this text
 
 Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,

@@ -16,6 +16,8 @@ struct Options
     std::string keyFile;
     Account account;
     long long tokenLifetimeSec = 86400;
+    // Each kept-alive client connection holds a worker between its requests.
+    int threads = 32;
     bool help = false;
 };
 
