@@ -4,6 +4,7 @@
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -189,6 +190,43 @@ TEST(LoginTarget, MissingConfigurationIsReportedBeforeAnyConnection)
         EXPECT_TRUE(e.message().contains(QStringLiteral("wColvarin.ini")));
     }
     EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
+}
+
+TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
+{
+    struct Case
+    {
+        const char* line; // under [database]; empty: no such key
+        qint64 expectedMs; // -1: the file is refused
+    };
+    const Case cases[] = {
+        {"", 300000}, {"idle_release=0", 0}, {"idle_release=45", 45000}, {"idle_release= 600 ", 600000},
+        {"idle_release=abc", -1}, {"idle_release=-5", -1}, {"idle_release=1.5", -1},
+    };
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("wColvarin.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + c.line + "\n");
+        file.close();
+        const DeploymentSettings settings = DeploymentSettings::loadFrom(ini);
+        if (c.expectedMs >= 0) {
+            EXPECT_TRUE(settings.loadError.isEmpty()) << settings.loadError.toStdString();
+            EXPECT_EQ(settings.idleReleaseMs, c.expectedMs);
+            continue;
+        }
+        EXPECT_TRUE(settings.loadError.contains(QStringLiteral("database/idle_release"))) << settings.loadError.toStdString();
+        // The login shows the file's fault instead of connecting anywhere.
+        TdmCon dmCon(settings);
+        try {
+            LoginProcess(dmCon, settings, kTitle).login(kCompany, kUser, kPassword);
+            ADD_FAILURE() << "the login went on";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), settings.loadError);
+        }
+    }
 }
 
 TEST(RememberedLoginFile, RoundTripsAndNeverHoldsMoreThanTheNames)
