@@ -131,11 +131,14 @@ TEST_F(PostgresFaults, GenerationUndoesTheCourierSideWhenItsRowCannotBeWritten)
     sim().script(slow);
 
     std::atomic<bool> stopped = false;
+    // Booking the AWB above is in the log already: only the generation's own request stops the server.
+    const size_t before = sim().log().size();
     std::thread stopper([&] {
         CourierSim& courierSim = sim();
         for (int i = 0; i < 600 && !stopped; ++i) {
-            for (const ReceivedRequest& r : courierSim.log()) {
-                if (r.path.endsWith(QStringLiteral("intern-awb")) && !stopped) {
+            const std::vector<ReceivedRequest> log = courierSim.log();
+            for (size_t r = before; r < log.size(); ++r) {
+                if (log[r].path.endsWith(QStringLiteral("intern-awb")) && !stopped) {
                     PgServer::stop();
                     stopped = true;
                 }
