@@ -48,7 +48,8 @@ CONF
     chmod 600 "$dir/client-tls.key" "$dir/userlist.txt"
     WC_BOUNCER_DIR=$dir
     wc_on_exit wc_bouncer_stop
-    wc_pg_as_owner pgbouncer -q -d "$dir/pgbouncer.ini" || { cat "$dir/pgbouncer.log" >&2; wc_die "PgBouncer did not start"; }
+    wc_pg_as_owner pgbouncer -q -d "$dir/pgbouncer.ini" \
+        || { cat "$dir/pgbouncer.log" >&2; wc_die "PgBouncer did not start"; }
     local i
     for ((i = 0; i < 60; i++)); do
         if "$WC_PG_BIN/pg_isready" -q -h 127.0.0.1 -p "$port" -d postgres; then

@@ -217,7 +217,8 @@ TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
             EXPECT_EQ(settings.idleReleaseMs, c.expectedMs);
             continue;
         }
-        EXPECT_TRUE(settings.loadError.contains(QStringLiteral("database/idle_release"))) << settings.loadError.toStdString();
+        EXPECT_TRUE(settings.loadError.contains(QStringLiteral("database/idle_release")))
+            << settings.loadError.toStdString();
         // The login shows the file's fault instead of connecting anywhere.
         TdmCon dmCon(settings);
         try {
