@@ -204,13 +204,14 @@ void PgConnection::rollback() noexcept
 {
     if (!m_inTransaction)
         return;
-    m_inTransaction = false;
     try {
-        if (isConnected())
+        // A lost session took its transaction with it: no new session is opened just to roll back.
+        if (sessionAlive())
             exec(QStringLiteral("rollback"));
     } catch (const std::exception&) {
-        // The session is gone, and its transaction with it.
+        // Lost while rolling back: the same.
     }
+    m_inTransaction = false;
 }
 
 void PgConnection::connect()
