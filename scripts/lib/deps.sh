@@ -6,7 +6,7 @@ WC_DEB_PACKAGES=(
     qt6-base-dev fonts-dejavu-core
     libpq-dev libcurl4-openssl-dev rapidjson-dev libpcre2-dev libcpp-httplib-dev libssl-dev
     libgtest-dev googletest
-    postgresql-15 postgresql-client
+    postgresql-15 postgresql-client pgbouncer
     openssl ca-certificates
     xvfb xauth x11-utils poppler-utils
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppError.h"
+#include "core/UserAction.h"
 
 #include <QString>
 #include <deque>
@@ -64,6 +65,7 @@ public:
 template <typename Handler>
 void runGuarded(Messages& messages, QWidget* parent, Handler&& handler)
 {
+    const UserAction action;
     try {
         handler();
     } catch (const AppError& e) {

@@ -79,6 +79,18 @@ DeploymentSettings DeploymentSettings::loadFrom(const QString& path)
         }
         settings.courierRequestTimeoutSec = seconds;
     }
+    const QVariant idleRelease = ini.value(QStringLiteral("database/idle_release"));
+    if (idleRelease.isValid()) {
+        bool ok = false;
+        const int seconds = idleRelease.toString().trimmed().toInt(&ok);
+        if (!ok || seconds < 0) {
+            settings.loadError = QStringLiteral("In fisierul de configurare %1 cheia database/idle_release trebuie sa "
+                                                "fie un numar intreg de secunde (0 = sesiunile raman deschise).")
+                                     .arg(path);
+            return settings;
+        }
+        settings.idleReleaseMs = qint64(seconds) * 1000;
+    }
     if (settings.directoryHost.isEmpty())
         settings.loadError = QStringLiteral("In fisierul de configurare %1 lipseste serverul bazei de date "
                                             "\"korlin_mob\" (cheia directory/host).")

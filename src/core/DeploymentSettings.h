@@ -14,6 +14,8 @@ struct DeploymentSettings
     int businessPort = 5432;
     QString businessDatabase = QStringLiteral("korlin1");
     QString databasePassword;
+    // Business and reference sessions are closed after this long without a statement; 0 keeps them open.
+    qint64 idleReleaseMs = 300000;
     // PEM bundle of the authorities trusted for the courier's TLS; empty: the system's store.
     QString courierCaBundle;
     // The longest one courier request may take as a whole, in seconds.

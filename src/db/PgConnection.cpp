@@ -174,7 +174,44 @@ bool PgConnection::usesSsl() const
 
 void PgConnection::disconnect()
 {
+    m_inTransaction = false;
     m_conn.reset();
+}
+
+qint64 PgConnection::idleMs() const
+{
+    return m_conn ? m_lastUse.elapsed() : -1;
+}
+
+void PgConnection::begin()
+{
+    exec(QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
+void PgConnection::commit()
+{
+    // Whatever the answer, the transaction is over.
+    struct End
+    {
+        bool& open;
+        ~End() { open = false; }
+    } end { m_inTransaction };
+    exec(QStringLiteral("commit"));
+}
+
+void PgConnection::rollback() noexcept
+{
+    if (!m_inTransaction)
+        return;
+    try {
+        // A lost session took its transaction with it: no new session is opened just to roll back.
+        if (sessionAlive())
+            exec(QStringLiteral("rollback"));
+    } catch (const std::exception&) {
+        // Lost while rolling back: the same.
+    }
+    m_inTransaction = false;
 }
 
 void PgConnection::connect()
@@ -198,6 +235,7 @@ void PgConnection::connect()
         m_conn.reset();
         throw DbError(message, QStringLiteral("08001"));
     }
+    m_lastUse.start();
 }
 
 // The server only talks to an idle session to end it (a restart, an administrator, an idle time-out): its goodbye
@@ -215,8 +253,15 @@ bool PgConnection::sessionAlive()
 
 void PgConnection::ensureConnected()
 {
-    if (!sessionAlive())
-        connect();
+    if (sessionAlive())
+        return;
+    if (m_inTransaction) {
+        m_conn.reset();
+        throw DbError(QStringLiteral("Conexiunea la baza de date s-a intrerupt in mijlocul tranzactiei; nimic din ea "
+                                     "nu a fost salvat."),
+                      QStringLiteral("08006"));
+    }
+    connect();
 }
 
 PgResult PgConnection::exec(const QString& sql, const SqlParams& params)
@@ -240,11 +285,13 @@ PgResult PgConnection::exec(const QString& sql, const SqlParams& params)
     PGresult* raw = PQexecParams(m_conn.get(), text.constData(), count, types.data(), values.data(), lengths.data(),
                                  formats.data(), 0);
     PgResult result(raw);
+    m_lastUse.start();
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
     DbError error(serverMessage(raw, m_conn.get()), sqlState(raw));
+    // A transaction stays marked open after a lost session, so that its next statement fails too.
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
-        disconnect();
+        m_conn.reset();
     throw error;
 }

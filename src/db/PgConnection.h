@@ -3,6 +3,7 @@
 #include "PgResult.h"
 #include "SqlParams.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -43,6 +44,16 @@ public:
     void connect();
     void disconnect();
     bool isConnected() const;
+
+    // Statements between begin() and commit() or rollback() run on one session: a session lost in between fails the
+    // next statement instead of being replaced, since a new session would run it outside the transaction.
+    void begin();
+    void commit();
+    // Never fails: a lost session has rolled back already.
+    void rollback() noexcept;
+    bool inTransaction() const { return m_inTransaction; }
+    // Milliseconds since the last statement ended (or the session opened); -1 without a session.
+    qint64 idleMs() const;
     // Whether the server encrypted the session.
     bool usesSsl() const;
 
@@ -58,5 +69,7 @@ private:
     QString m_password;
     SslMode m_sslMode = SslMode::Prefer;
     int m_connectTimeout = 15;
+    bool m_inTransaction = false;
+    QElapsedTimer m_lastUse;
     std::unique_ptr<pg_conn, void (*)(pg_conn*)> m_conn;
 };

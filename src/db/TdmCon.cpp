@@ -14,6 +14,7 @@ const QString kUser = QStringLiteral("korlin");
 }
 
 TdmCon::TdmCon(const DeploymentSettings& settings)
+    : m_idleRelease({ &conKorlin, &conKorlinGen }, settings.idleReleaseMs)
 {
     applySettings(settings);
 }

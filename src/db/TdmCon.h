@@ -3,6 +3,7 @@
 #include "GridStyleSheet.h"
 #include "PgConnection.h"
 #include "PgResult.h"
+#include "SessionIdleRelease.h"
 
 #include <QString>
 
@@ -39,4 +40,6 @@ public:
 
 private:
     void applySettings(const DeploymentSettings& settings);
+
+    SessionIdleRelease m_idleRelease;
 };

@@ -26,7 +26,15 @@ void LoginProcess::login(const QString& company, const QString& user, const QStr
         throw AppError(m_settings.loadError);
 
     m_dmCon.conKorlinMob.setSslMode(SslMode::Require);
-    const PgResult firma = m_dmCon.conKorlinMob.exec(dsKorlinMobilSql, {{QStringLiteral("pNumeFirma"), company}});
+    // The directory is needed only for the company's row: its session is closed at once, found or not.
+    const PgResult firma = [this, &company] {
+        struct CloseDirectory
+        {
+            PgConnection& connection;
+            ~CloseDirectory() { connection.disconnect(); }
+        } close { m_dmCon.conKorlinMob };
+        return m_dmCon.conKorlinMob.exec(dsKorlinMobilSql, { { QStringLiteral("pNumeFirma"), company } });
+    }();
     if (firma.rowCount() == 0)
         throw AppError(QStringLiteral("Companie inexistenta"));
 

@@ -39,10 +39,13 @@ const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert 
                                                                         ":pNrDoc\n"
                                                                         ") ;");
 
-// Session locks, keyed in a class of their own so they cannot meet the ERP's own advisory locks.
-const QString PickupGeneration::lockDocumentSql = QStringLiteral("select pg_advisory_lock(7301, hashtext(:pDocKey)) ;");
-const QString PickupGeneration::unlockDocumentSql =
-    QStringLiteral("select pg_advisory_unlock(7301, hashtext(:pDocKey)) ;");
+// Held by the generation's transaction, so that a pooler handing out server sessions per transaction keeps it too.
+// 64 bits of the document's key: two documents practically never share a lock; the seed keeps the keys apart from
+// other advisory locks that hash text.
+const QString PickupGeneration::lockDocumentSql =
+    QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(:pDocKey, 7301)) as blocat ;");
+const QString PickupGeneration::documentBusyMessage =
+    QStringLiteral("Alt operator genereaza acum AWB pentru acest document. Incercati din nou dupa ce termina.");
 const QString PickupGeneration::dsAwbDocumentSql =
     QStringLiteral("select exists (select 1 from awb_terti_fan where data_doc = :pDataDoc and tip_doc = :pTipDoc "
                    "and nr_doc = :pNrDoc) as are_awb ;");
@@ -121,30 +124,36 @@ QString documentLockKey(const PickupDocKey& key)
     return key.dataDoc.toString(Qt::ISODate) + QLatin1Char('|') + key.tipDoc + QLatin1Char('|') + key.nrDoc;
 }
 
-// Holds the document's advisory lock on the session for as long as the generation runs.
+// The generation's transaction with the document's lock: tried, never waited for, so a second operator is told at
+// once. It ends with commit() after the row's insert, or is rolled back when the generation fails.
 class DocumentLock
 {
 public:
     DocumentLock(PgConnection& db, const PickupDocKey& key)
         : m_db(db)
-        , m_key(documentLockKey(key))
     {
-        m_db.exec(PickupGeneration::lockDocumentSql, { { QStringLiteral("pDocKey"), m_key } });
-    }
-    ~DocumentLock()
-    {
+        m_db.begin();
+        bool locked = false;
         try {
-            m_db.exec(PickupGeneration::unlockDocumentSql, { { QStringLiteral("pDocKey"), m_key } });
-        } catch (const std::exception&) {
-            // A lost session has released the lock already.
+            const PgResult result =
+                m_db.exec(PickupGeneration::lockDocumentSql, { { QStringLiteral("pDocKey"), documentLockKey(key) } });
+            locked = result.rowCount() > 0 && result.toBool(0, 0).value_or(false);
+        } catch (...) {
+            m_db.rollback();
+            throw;
+        }
+        if (!locked) {
+            m_db.rollback();
+            throw AppError(PickupGeneration::documentBusyMessage);
         }
     }
+    ~DocumentLock() { m_db.rollback(); }
+    void commit() { m_db.commit(); }
     DocumentLock(const DocumentLock&) = delete;
     DocumentLock& operator=(const DocumentLock&) = delete;
 
 private:
     PgConnection& m_db;
-    QString m_key;
 };
 
 } // namespace
@@ -211,9 +220,9 @@ GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const Pick
     GeneratedShipment shipment;
     shipment.jsonAwb = serializeFanAwb(buildAwbRequest(record, cfg.glClientIdOcazional));
 
-    // Two operators on the same document: the second waits here for the first and then finds its shipment.
+    // Two operators on the same document: the second is turned away here, or finds the first one's shipment.
     PgConnection& db = m_dmCon.conKorlin;
-    const DocumentLock lock(db, key);
+    DocumentLock lock(db, key);
     const PgResult existing = db.exec(dsAwbDocumentSql,
                                       { { QStringLiteral("pDataDoc"), key.dataDoc },
                                         { QStringLiteral("pTipDoc"), key.tipDoc },
@@ -239,6 +248,7 @@ GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const Pick
         shipment.idOrder =
             m_proc.procAwbFanCourierOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonOrder);
         insertShipment(key, shipment);
+        lock.commit();
     } catch (const std::exception& e) {
         const auto* lost = dynamic_cast<const TransportError*>(&e);
         undo(messageOf(e), shipment.nrAwb, shipment.idOrder, shipment.idOrder.isEmpty() && lost && lost->requestSent());

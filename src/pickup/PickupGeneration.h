@@ -35,7 +35,7 @@ public:
 
     static const QString PgSQLIns_awb_terti_fan;
     static const QString lockDocumentSql;
-    static const QString unlockDocumentSql;
+    static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
 
     GeneratedShipment generate(const PickupDocKey& key, const PickupFormData& data);

@@ -85,7 +85,7 @@ void WorkingDayTest::loadDemoCompany()
     m_db.mob().exec(QStringLiteral("insert into m_firma(nume_firma, ip, port, db_name, activ, m_site) "
                                    "values('Tehno Service Nord', :ip, :port, :db, true, true)"),
                     {{QStringLiteral("ip"), cluster.host},
-                     {QStringLiteral("port"), cluster.port},
+                     {QStringLiteral("port"), cluster.programPort},
                      {QStringLiteral("db"), cluster.dbBusiness}});
     m_db.business().exec(QStringLiteral("update firma_servicii_web set protocol_transmisie = 'http', adresa_ip = :a "
                                         "where firma = 'Fan Courier'"),
@@ -122,6 +122,8 @@ void WorkingDayTest::login()
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(child<QLabel>(&m_app->menu(), "LabelUser")->text(), QStringLiteral("User ana.pop"));
     QCOMPARE(child<QLabel>(&m_app->menu(), "LabelDataBase")->text(), TestCluster::get().dbBusiness);
+    // Behind a pooler the company's row sends the business connection to it as well.
+    QCOMPARE(m_app->dmCon.conKorlin.port(), TestCluster::get().programPort);
 }
 
 QString WorkingDayTest::selectDocumentWithoutShipment()

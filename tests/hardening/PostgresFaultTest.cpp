@@ -160,7 +160,9 @@ TEST_F(PostgresFaults, GenerationUndoesTheCourierSideWhenItsRowCannotBeWritten)
     ASSERT_TRUE(stopped) << head(message);
     PgServer::start();
 
-    EXPECT_TRUE(message.startsWith(kRefused)) << head(message);
+    // The session that held the generation's transaction is gone: the insert is not run on a new one.
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Conexiunea la baza de date s-a intrerupt in mijlocul tranzactiei")))
+        << head(message);
     EXPECT_EQ(rows(), 0);
     // The pickup order made for the AWB and the AWB itself are deleted again.
     const QJsonObject state = sim().state();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +61,23 @@ protected:
     TestDb db;
 };
 
+// Sessions on the directory database other than the asking one, once a closing session has had time to end.
+int directorySessions(TestDb& db)
+{
+    int count = 0;
+    for (int i = 0; i < 250; ++i) {
+        count = db.mob()
+                    .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                         "and pid <> pg_backend_pid()"))
+                    .text(0, 0)
+                    .toInt();
+        if (count == 0)
+            break;
+        QThread::msleep(20);
+    }
+    return count;
+}
+
 TEST_P(Login, ChecksInOrder)
 {
     const LoginCase& c = GetParam();
@@ -68,18 +86,21 @@ TEST_P(Login, ChecksInOrder)
     const DeploymentSettings settings = TestCluster::get().settings();
     TdmCon dmCon(settings);
     LoginProcess login(dmCon, settings, kTitle);
-    if (c.expectedError.isEmpty()) {
+    QString error;
+    try {
         login.login(c.company, c.user, c.password);
+    } catch (const AppError& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error, c.expectedError);
+    // The directory's session is closed by the login itself, whatever its outcome.
+    EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
+    EXPECT_EQ(directorySessions(db), 0);
+    if (c.expectedError.isEmpty()) {
         EXPECT_EQ(dmCon.glUser, c.user);
         EXPECT_EQ(dmCon.glDataBase, TestCluster::get().dbBusiness);
         EXPECT_EQ(dmCon.glUserRol, QStringLiteral("AWB"));
         return;
-    }
-    try {
-        login.login(c.company, c.user, c.password);
-        FAIL() << "the login should have failed";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), c.expectedError);
     }
     EXPECT_TRUE(dmCon.glUser.isEmpty());
     EXPECT_TRUE(dmCon.glDataBase.isEmpty());
@@ -210,6 +231,47 @@ TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
         } else {
             EXPECT_TRUE(settings.loadError.contains(QStringLiteral("courier/request_timeout")))
                 << settings.loadError.toStdString();
+        }
+    }
+}
+
+TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
+{
+    struct Case
+    {
+        const char* line; // under [database]; empty: no such key
+        qint64 expectedMs; // -1: the file is refused
+    };
+    const Case cases[] = {
+        {"", 300000}, {"idle_release=0", 0}, {"idle_release=45", 45000}, {"idle_release= 600 ", 600000},
+        {"idle_release=abc", -1}, {"idle_release=-5", -1}, {"idle_release=1.5", -1},
+    };
+    QTemporaryDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // A file of its own per case: QSettings keeps a file it read while its size and time look unchanged.
+        const QString ini = dir.filePath(QStringLiteral("%1/wColvarin.ini").arg(++index));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + c.line + "\n");
+        file.close();
+        const DeploymentSettings settings = DeploymentSettings::loadFrom(ini);
+        if (c.expectedMs >= 0) {
+            EXPECT_TRUE(settings.loadError.isEmpty()) << settings.loadError.toStdString();
+            EXPECT_EQ(settings.idleReleaseMs, c.expectedMs);
+            continue;
+        }
+        EXPECT_TRUE(settings.loadError.contains(QStringLiteral("database/idle_release")))
+            << settings.loadError.toStdString();
+        // The login shows the file's fault instead of connecting anywhere.
+        TdmCon dmCon(settings);
+        try {
+            LoginProcess(dmCon, settings, kTitle).login(kCompany, kUser, kPassword);
+            ADD_FAILURE() << "the login went on";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), settings.loadError);
         }
     }
 }

@@ -99,6 +99,15 @@ protected:
             .toInt();
     }
 
+    // Advisory locks on a single 64-bit key (the two-key form shows objsubid 2).
+    int documentLocks()
+    {
+        return db
+            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 1 and "
+                                   "database = (select oid from pg_database where datname = current_database())"))
+            .toInt();
+    }
+
     // Makes the insert of this document's row fail, as a constraint of the ERP would.
     void refuseInsert() { exec("alter table awb_terti_fan add constraint refuse_r3 check (nr_doc <> 'R3')"); }
 
@@ -260,9 +269,9 @@ TEST_F(PickupGenerate, DocumentThatGotItsShipmentMeanwhileIsRefused)
     EXPECT_EQ(advisoryLocks(), 0);
 }
 
-TEST_F(PickupGenerate, SecondOperatorWaitsAndIsRefused)
+TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothing)
 {
-    // The first operator's AWB takes a while to come back, so the second click arrives in the middle.
+    // The first operator's AWB takes a while to come back, so the other clicks arrive in the middle.
     ScriptedAnswer slow;
     slow.method = QStringLiteral("POST");
     slow.path = QStringLiteral("intern-awb");
@@ -286,17 +295,29 @@ TEST_F(PickupGenerate, SecondOperatorWaitsAndIsRefused)
         firstDone = true;
     });
     // Start only once the first generation holds the document.
-    for (int i = 0; i < 200 && advisoryLocks() == 0 && !firstDone; ++i)
+    for (int i = 0; i < 200 && documentLocks() == 0 && !firstDone; ++i)
         QThread::msleep(10);
-    EXPECT_EQ(advisoryLocks(), 1);
+    EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
 
-    const QString second = generateError();
+    EXPECT_EQ(generateError().toStdString(), PickupGeneration::documentBusyMessage.toStdString());
+    EXPECT_FALSE(firstDone) << "the second operator was answered without waiting for the first";
+    EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb" })) << "nothing sent for the second";
+
+    // Another document is not held up by this one.
+    addDoc("RepServ", "R4", "POPESCU ION (client fidel)");
+    PickupFormData other;
+    PickupPreparation(dmCon, dmColvarin).prepare(key("RepServ", "R4"), other);
+    const GeneratedShipment r4 = PickupGeneration(dmCon, dmColvarin, proc).generate(key("RepServ", "R4"), other);
+    EXPECT_FALSE(r4.nrAwb.isEmpty());
+
     first.join();
     EXPECT_TRUE(firstError.isEmpty()) << firstError.toStdString();
-    EXPECT_EQ(second.toStdString(), "Fisa de service are deja AWB si comanda ridicare generata");
-    EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb", "POST /order" }));
-    EXPECT_EQ(db.scalar(QStringLiteral("select emitent_awb from awb_terti_fan")).toStdString(), "maria");
-    EXPECT_EQ(rows(), 1);
+    // Once the first is done, the document has its shipment.
+    EXPECT_EQ(generateError().toStdString(), "Fisa de service are deja AWB si comanda ridicare generata");
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(nr_doc || ':' || emitent_awb, ',' order by nr_doc) "
+                                       "from awb_terti_fan"))
+                  .toStdString(),
+              "R3:maria,R4:ion");
     EXPECT_EQ(advisoryLocks(), 0);
 }
 

@@ -66,6 +66,8 @@ const TestCluster& TestCluster::get()
         c.dbGen = env("WCOLVARIN_TEST_DB_GEN");
         c.dbBusiness = env("WCOLVARIN_TEST_DB_BUSINESS");
         c.erpDir = env("WCOLVARIN_TEST_ERP_DIR");
+        c.throughPooler = qgetenv("WCOLVARIN_TEST_THROUGH_POOLER") == "1";
+        c.programPort = c.throughPooler ? env("WCOLVARIN_TEST_POOLER_PORT").toInt() : c.port;
         makePrivateCopies(c);
         return c;
     }();
@@ -76,11 +78,11 @@ DeploymentSettings TestCluster::settings() const
 {
     DeploymentSettings s;
     s.directoryHost = host;
-    s.directoryPort = port;
+    s.directoryPort = programPort;
     s.directoryDatabase = dbMob;
     s.referenceDatabase = dbGen;
     s.businessHost = host;
-    s.businessPort = port;
+    s.businessPort = programPort;
     s.businessDatabase = dbBusiness;
     s.databasePassword = password;
     return s;
@@ -109,7 +111,7 @@ void TestDb::seedWorld(const World& w)
                               "values(:n, :ip, :port, :db, true, false, null)"),
                {{QStringLiteral("n"), w.company},
                 {QStringLiteral("ip"), cluster.host},
-                {QStringLiteral("port"), cluster.port},
+                {QStringLiteral("port"), cluster.programPort},
                 {QStringLiteral("db"), cluster.dbBusiness}});
     m_business.exec(QStringLiteral("insert into emitent(emitent, operator_parola, eu_punct_lucru) values(:u, :p, 'SEDIU')"),
                     {{QStringLiteral("u"), w.user}, {QStringLiteral("p"), w.password}});

@@ -11,6 +11,10 @@ struct TestCluster
 {
     QString host;
     int port = 0;
+    // Where the program's own connections go: the server itself, or the PgBouncer in front of it when the test runs
+    // with WCOLVARIN_TEST_THROUGH_POOLER=1. Seeding and inspection always go to the server.
+    int programPort = 0;
+    bool throughPooler = false;
     QString user;
     QString password;
     QString dbMob;
@@ -20,7 +24,7 @@ struct TestCluster
 
     // Fails the calling test run (std::runtime_error) when the variables are missing: run through scripts/test.
     static const TestCluster& get();
-    // Settings that point the program's connections at this cluster (directory and business).
+    // Settings that point the program's connections at this cluster (directory and business), at programPort.
     DeploymentSettings settings() const;
 };
 

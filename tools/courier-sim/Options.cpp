@@ -30,8 +30,8 @@ Options parseOptions(int argc, char** argv)
             continue;
         }
         static const std::set<std::string> kValued {
-            "--host",      "--port",           "--port-file",       "--cert",       "--key",      "--user", "--pass",
-            "--client-id", "--token-lifetime", "--known-shipments", "--latency-ms", "--max-track"
+            "--host",      "--port",           "--port-file",       "--cert",       "--key",       "--user",   "--pass",
+            "--client-id", "--token-lifetime", "--known-shipments", "--latency-ms", "--max-track", "--threads"
         };
         if (!kValued.contains(option))
             throw std::invalid_argument("unknown option \"" + option + "\"");
@@ -60,6 +60,8 @@ Options parseOptions(int argc, char** argv)
             options.latencyMs = static_cast<int>(numberArgument(option, value, 0, 60000));
         else if (option == "--max-track")
             options.maxTrack = static_cast<int>(numberArgument(option, value, 0, 100000));
+        else if (option == "--threads")
+            options.threads = static_cast<int>(numberArgument(option, value, 1, 4096));
         else
             options.tokenLifetimeSec = numberArgument(option, value, 0, 10LL * 365 * 86400);
     }
@@ -96,6 +98,7 @@ Options:
                           awb_terti_fan per line, as JSON (psql -Atc 'select row_to_json(a) from awb_terti_fan a')
   --latency-ms N          wait N ms before every courier answer (default 0)
   --max-track N           answer only the first N AWBs or orders of a tracking request (default 0: all)
+  --threads N             workers; each kept-alive client connection holds one (default 32)
   --help                  show this text
 
 Courier routes: POST /login, POST /intern-awb, DELETE /awb, GET /awb/label, POST /order,

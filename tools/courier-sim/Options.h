@@ -19,6 +19,8 @@ struct Options
     long long tokenLifetimeSec = 86400;
     int latencyMs = 0;
     int maxTrack = 0;
+    // Each kept-alive client connection holds a worker between its requests.
+    int threads = 32;
     bool help = false;
 
     // What a reset returns to.

@@ -40,8 +40,8 @@ SimServer::SimServer(const Options& options)
         std::cout << std::endl;
     }
     // Delayed answers hold a worker each; keep enough for a test that stalls several requests at once.
-    m_server->new_task_queue = [] {
-        return new httplib::ThreadPool(32);
+    m_server->new_task_queue = [threads = options.threads] {
+        return new httplib::ThreadPool(threads);
     };
     // A client keeps one connection for a whole session, as it does with the real service; answers go out at
     // once instead of waiting for the client's delayed acknowledgement.
