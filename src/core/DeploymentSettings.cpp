@@ -17,7 +17,7 @@ QString findFile()
         return beside;
     const QStringList configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     for (const QString& dir : configDirs) {
-        const QString path = QDir(dir).filePath(QStringLiteral("wColvarin/") + kFileName);
+        const QString path = QDir(QDir(dir).filePath(QStringLiteral("wColvarin"))).filePath(kFileName);
         if (QFileInfo::exists(path))
             return path;
     }
@@ -30,12 +30,14 @@ DeploymentSettings DeploymentSettings::load()
 {
     const QString path = findFile();
     if (path.isEmpty()) {
+        // The folders as this system names them: ~/.config and /etc/xdg here, %LOCALAPPDATA% and %ProgramData% on
+        // Windows.
+        QStringList folders;
+        for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+            folders.append(QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("wColvarin"))));
         DeploymentSettings settings;
-        settings.loadError = QStringLiteral("Fisierul de configurare %1 nu a fost gasit (langa program, in %2 sau in "
-                                            "/etc/xdg/wColvarin).")
-                                 .arg(kFileName,
-                                      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                          .filePath(QStringLiteral("wColvarin")));
+        settings.loadError = QStringLiteral("Fisierul de configurare %1 nu a fost gasit (langa program sau in %2).")
+                                 .arg(kFileName, folders.join(QStringLiteral(", ")));
         return settings;
     }
     return loadFrom(path);

@@ -1,11 +1,11 @@
 #include "JsonRead.h"
 #include "TfProcAwbTerti.h"
 #include "core/AppError.h"
+#include "core/SystemFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <rapidjson/reader.h>
 
@@ -158,16 +158,7 @@ std::vector<TextSpan> dataRowSpans(const QByteArray& utf8)
 
 QString machineDataDirectory()
 {
-#ifdef Q_OS_WIN
-    // The common application-data folder of all users follows the user's own folder in this list.
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    return locations.size() > 1 ? locations.at(1) : QString();
-#else
-    // A directory of the user's own: a shared world-writable one would let another local user plant a link
-    // under the fixed name "awb.pdf".
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return base.isEmpty() ? QString() : base + QStringLiteral("/wColvarin");
-#endif
+    return SystemFolders::machineData();
 }
 
 AppError fileError(const QString& what, const QString& path, const QString& reason)

@@ -2,11 +2,11 @@
 
 #include "DbError.h"
 #include "NamedParams.h"
+#include "SocketWait.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <vector>
 
@@ -245,10 +245,7 @@ bool PgConnection::sessionAlive()
 {
     if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
         return false;
-    pollfd pfd{PQsocket(m_conn.get()), POLLIN, 0};
-    if (pfd.fd < 0)
-        return false;
-    return poll(&pfd, 1, 0) == 0;
+    return waitReadable(PQsocket(m_conn.get()), 0) == SocketWaitResult::TimedOut;
 }
 
 void PgConnection::ensureConnected()

@@ -1,6 +1,7 @@
 #include "RememberedLogin.h"
 
 #include "core/AppError.h"
+#include "core/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -20,8 +20,7 @@ constexpr qsizetype kFieldSize = 200;
 
 QString RememberedLogin::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("KorlinDravo.json"));
+    return QDir(SystemFolders::roamingData()).filePath(QStringLiteral("KorlinDravo.json"));
 }
 
 RememberedLogin RememberedLogin::load(const QString& path)

@@ -1,0 +1,8 @@
+#pragma once
+
+// The one place that asks the operating system about a socket: poll() on POSIX systems, WSAPoll() on Windows,
+// where libpq's socket number is a SOCKET handle.
+enum class SocketWaitResult { TimedOut, Ready, Failed };
+
+// Waits at most timeoutMs (0: only looks) for something to read on the socket: data, the peer's close or an error.
+SocketWaitResult waitReadable(int socket, int timeoutMs);
