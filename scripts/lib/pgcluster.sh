@@ -133,14 +133,20 @@ wc_pg_start()
         else
             port=$(wc_free_port)
         fi
+        # Another server may take the port between the check and the start: that attempt's complaint goes to the
+        # log, and only a start that fails every time is shown.
         if wc_pg_as_owner "$WC_PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-            -o "-p $port" start >/dev/null; then
+            -o "-p $port" start >/dev/null 2>>"$dir/pg_ctl.log"; then
             WC_PG_PORT=$port
             break
         fi
         wc_log "PostgreSQL did not start on port $port (attempt $attempt)"
     done
-    [[ -n $WC_PG_PORT ]] || { tail -n 20 "$dir/server.log" >&2; wc_die "PostgreSQL did not start"; }
+    [[ -n $WC_PG_PORT ]] || {
+        cat "$dir/pg_ctl.log" >&2
+        tail -n 20 "$dir/server.log" >&2
+        wc_die "PostgreSQL did not start"
+    }
 
     local i
     for ((i = 0; i < 60; i++)); do

@@ -131,7 +131,9 @@ void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
     const QRect available = window.screen()->availableGeometry();
     QVERIFY(available.contains(window.geometry()));
     // The frame is centred; before the window manager tells it, a usual frame is assumed.
-    QVERIFY((window.frameGeometry().center() - available.center()).manhattanLength() <= 20);
+    const QPoint offCentre = window.frameGeometry().center() - available.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 20 && qAbs(offCentre.y()) <= 20,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
 
     QTest::mouseClick(open, Qt::LeftButton);
