@@ -24,7 +24,8 @@ WC_WIN_POSIX_HEADERS=(
     termios.h pwd.h grp.h syslog.h strings.h libgen.h fnmatch.h glob.h spawn.h
 )
 # The only files of src/ that may branch on the platform.
-WC_WIN_SEAMS=(src/db/SocketWait.cpp src/core/SystemFolders.cpp)
+# The desktop's "open" (FileOpener) asks Linux's own registry of PDF programs first.
+WC_WIN_SEAMS=(src/db/SocketWait.cpp src/core/SystemFolders.cpp src/documents/FileOpener.cpp)
 
 wc_windows_install_compiler()
 {
