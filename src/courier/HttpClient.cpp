@@ -245,7 +245,18 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
     }
 
-    const CURLcode result = curl_easy_perform(h);
+    CURLcode result = curl_easy_perform(h);
+    // libcurl 7.88 counts its re-sends after a kept-alive connection died over the handle's whole life, not per
+    // request: from the fifth stale connection of a run on, it gives up at once. A request that may go out again is
+    // then sent once more, on a new connection, within the same whole-request limit.
+    if (result == CURLE_SEND_ERROR && !request.sendOnce && d->reply.statusLine.isEmpty()
+        && qstrncmp(d->errorBuffer, "Connection died", 15) == 0) {
+        const Clock::time_point started = d->started;
+        d->resetTransfer(m_options);
+        d->started = started;
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        result = curl_easy_perform(h);
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
 

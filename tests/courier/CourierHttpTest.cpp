@@ -377,6 +377,30 @@ TEST_F(CourierTransport, CookiesAreKeptBetweenRequests)
     EXPECT_EQ(log[1].header(QStringLiteral("cookie")), QStringLiteral("sid=s1"));
 }
 
+// A server closes an idle kept-alive connection now and then: the sixth time in one client's life too, a reading
+// request still gets its answer (libcurl alone would give up after five such connections per handle).
+TEST_F(CourierTransport, ReadingRequestsOutliveManyClosedKeptAliveConnections)
+{
+    RestClient client {HttpOptions()};
+    RestResponse response;
+    RestRequest request(client, response);
+    client.setBaseUrl(base());
+    request.setResource(QStringLiteral("awb/label"));
+    const QByteArray pdf = "%PDF-1.4 label";
+    answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
+    request.execute(); // opens the connection that the next requests reuse
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        ScriptedAnswer closed;
+        closed.path = QStringLiteral("/awb/label");
+        closed.drop = true;
+        sim().script(closed);
+        answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
+        ASSERT_EQ(errorOf([&] { request.execute(); }), QString());
+        EXPECT_EQ(response.rawBytes, pdf);
+    }
+}
+
 TEST_F(CourierTransport, OversizedBodyIsRefused)
 {
     HttpOptions options;
