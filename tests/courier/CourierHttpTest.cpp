@@ -381,7 +381,7 @@ TEST_F(CourierTransport, CookiesAreKeptBetweenRequests)
 // request still gets its answer (libcurl alone would give up after five such connections per handle).
 TEST_F(CourierTransport, ReadingRequestsOutliveManyClosedKeptAliveConnections)
 {
-    RestClient client {HttpOptions()};
+    RestClient client { HttpOptions() };
     RestResponse response;
     RestRequest request(client, response);
     client.setBaseUrl(base());
