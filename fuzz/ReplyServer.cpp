@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 ReplyServer::ReplyServer()
 {
@@ -49,20 +51,41 @@ QByteArray ReplyServer::reply()
     return m_reply;
 }
 
+// The client keeps one connection for its reading requests and opens a new one for each request that changes
+// something at the courier, while the first stays open: connections are served side by side.
 void ReplyServer::serve()
 {
+    struct Connection
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> connections;
     while (!m_stopping) {
         const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        serveConnection(fd);
-        close(fd);
+        // Connections the client closed are joined here, so that a long run keeps few threads.
+        std::erase_if(connections, [](Connection& c) {
+            if (!c.done->load())
+                return false;
+            c.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        connections.push_back({ std::thread([this, fd, done] {
+                                    serveConnection(fd);
+                                    close(fd);
+                                    *done = true;
+                                }),
+                                done });
     }
+    for (Connection& c : connections)
+        c.thread.join();
 }
 
-// One client at a time is enough: the courier client sends one request and waits for its answer.
 void ReplyServer::serveConnection(int fd)
 {
     QByteArray pending;
