@@ -7,6 +7,7 @@
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupPreparation.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -276,7 +277,7 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
     slow.method = QStringLiteral("POST");
     slow.path = QStringLiteral("intern-awb");
     slow.body = R"({"response":[{"awbNumber":7000099990001,"errors":null}]})";
-    slow.delayMs = 1500;
+    slow.delayMs = 5000; // room enough for the checks below on a loaded machine
     sim.script(slow);
 
     std::atomic<bool> firstDone = false;
@@ -294,8 +295,9 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
         }
         firstDone = true;
     });
-    // Start only once the first generation holds the document.
-    for (int i = 0; i < 200 && documentLocks() == 0 && !firstDone; ++i)
+    // Start only once the first generation holds the document and its AWB request has reached the courier.
+    const QDeadlineTimer deadline(30000);
+    while ((documentLocks() == 0 || calls(sim).empty()) && !firstDone && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
 
