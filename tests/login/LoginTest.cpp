@@ -4,6 +4,7 @@
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,9 @@ protected:
 int directorySessions(TestDb& db)
 {
     int count = 0;
-    for (int i = 0; i < 250; ++i) {
+    // The server forgets a closed session a moment after the client closed it; a loaded machine takes longer.
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
         count = db.mob()
                     .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
                                          "and pid <> pg_backend_pid()"))
