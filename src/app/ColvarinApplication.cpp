@@ -4,7 +4,6 @@ ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
     , m_loginProcess(dmCon, m_services.settings, m_services.title)
     , m_pickupLauncher(fAwbFanCourierPreluareTerti)
-    , m_questions(m_services.title)
     , fMenuColvarin(dmCon, dmColvarin, frmLogin, *m_services.messages, [this] { fRepServCauta.showOrRaise(); })
     , dmCon(m_services.settings)
     , frmLogin(m_loginProcess, *m_services.messages, m_services.rememberedLoginPath, &fMenuColvarin)
@@ -14,7 +13,7 @@ ColvarinApplication::ColvarinApplication(Services services)
                     *m_services.fileOpener)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
-    , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, m_questions)
+    , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {
     CourierWait::install(&m_courierWait);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,

@@ -15,7 +15,6 @@
 #include "login/TfrmLogin.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
 #include "pickup/TfLocalitatiFanCourier.h"
-#include "verification/Questions.h"
 #include "verification/TfVerificareFan.h"
 #include "widgets/CourierWaitIndicator.h"
 
@@ -45,7 +44,6 @@ private:
     ThreadedCourierWait m_courierWait;
     LoginProcess m_loginProcess;
     ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
-    QtQuestions m_questions;
 
 public:
     TfMenuColvarin fMenuColvarin;

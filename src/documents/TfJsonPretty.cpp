@@ -2,6 +2,7 @@
 
 #include "JsonPrettyPrinter.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowHeading.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -17,15 +18,7 @@ TfJsonPretty::TfJsonPretty(QWidget* parent)
     setWindowTitle(QStringLiteral("fJsonPretty"));
     auto* layout = new QVBoxLayout(this);
 
-    Label1 = new QLabel(QStringLiteral("Label"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont heading = Label1->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.5);
-    Label1->setFont(heading);
-    QPalette red = Label1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
+    Label1 = makeWindowHeading(QStringLiteral("Label"), this);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(Label1);
 

@@ -5,6 +5,7 @@
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowHeading.h"
 #include "widgets/WrapButton.h"
 
 #include <QDateEdit>
@@ -120,15 +121,7 @@ void TfRepServCauta::buildControls()
     const GridStyleSheet& style = m_dmCon.GridTableViewStyleSheetDevExpress;
     auto* layout = new QVBoxLayout(this);
 
-    Label1 = new QLabel(QStringLiteral("Documente - AWB aducere de la terti"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont = Label1->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.5);
-    Label1->setFont(headingFont);
-    QPalette red = Label1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
+    Label1 = makeWindowHeading(QStringLiteral("Documente - AWB aducere de la terti"), this);
     layout->addWidget(Label1);
 
     auto* top = new QHBoxLayout;

@@ -1,10 +1,10 @@
 #include "TfVerificareFan.h"
 
-#include "Questions.h"
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowHeading.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -14,10 +14,9 @@
 #include <QVBoxLayout>
 
 TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
-                                 Messages& messages, Questions& questions, QWidget* parent)
+                                 Messages& messages, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_messages(messages)
-    , m_questions(questions)
     , m_check(dmCon.conKorlin, dmColvarin, procAwbTerti)
 {
     setObjectName(QStringLiteral("fVerificareFan"));
@@ -41,16 +40,7 @@ void TfVerificareFan::buildControls(TdmCon& dmCon)
 {
     auto* layout = new QVBoxLayout(this);
 
-    // The heading of every window of the program: red, bold, half as large again.
-    Label1 = new QLabel(QStringLiteral("Verificare FanCourier"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont headingFont = Label1->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.5);
-    Label1->setFont(headingFont);
-    QPalette red = Label1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
+    Label1 = makeWindowHeading(QStringLiteral("Verificare FanCourier"), this);
     layout->addWidget(Label1);
 
     auto* top = new QHBoxLayout;
@@ -120,7 +110,7 @@ void TfVerificareFan::ButtonStergeLaFanClick()
 {
     runGuarded(m_messages, this, [this] {
         const int row = cxGridVerificare->currentRow();
-        if (!m_questions.yesNo(this, m_check.deletionQuestion(row)))
+        if (!m_messages.question(this, m_check.deletionQuestion(row)))
             return;
         // Shown again also after a failure: the day was read again after what had been deleted.
         const auto show = qScopeGuard([this] { showList(); });

@@ -10,7 +10,6 @@ class Messages;
 class QDateEdit;
 class QLabel;
 class QPushButton;
-class Questions;
 class TdmColvarin;
 class TdmCon;
 class TfProcAwbTerti;
@@ -23,7 +22,7 @@ class TfVerificareFan : public QWidget
 
 public:
     TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
-                    Questions& questions, QWidget* parent = nullptr);
+                    QWidget* parent = nullptr);
 
     static GridColumns columns();
 
@@ -44,7 +43,6 @@ private:
     void showList();
 
     Messages& m_messages;
-    Questions& m_questions;
     FanDayCheck m_check;
 
     QLabel* Label1 = nullptr;

@@ -2,7 +2,6 @@
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
-#include "verification/Questions.h"
 #include "verification/TfVerificareFan.h"
 #include "widgets/DataGrid.h"
 
@@ -45,7 +44,6 @@ private:
     std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
     RecordingMessages m_messages;
-    RecordingQuestions m_questions;
     std::unique_ptr<TfVerificareFan> m_window;
 };
 
@@ -65,9 +63,7 @@ void VerificationGuiTest::init()
 {
     m_world->reset();
     m_messages.clear();
-    m_questions = RecordingQuestions();
-    m_window = std::make_unique<TfVerificareFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                                 m_questions);
+    m_window = std::make_unique<TfVerificareFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages);
     m_window->showOrRaise();
 }
 
@@ -164,18 +160,18 @@ void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
 
     grid->setCurrentRow(rowOf(recorded));
     click("ButtonStergeLaFan");
-    QVERIFY(m_questions.asked.empty());
+    QVERIFY(m_messages.questions.empty());
     QVERIFY(m_messages.last().startsWith(QStringLiteral("AWB-ul %1 este inregistrat in program").arg(recorded)));
 
     grid->setCurrentRow(rowOf(stray));
     click("ButtonStergeLaFan");
-    QCOMPARE(m_questions.asked,
+    QCOMPARE(m_messages.questions,
              std::vector<QString> { QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(stray) });
     QVERIFY(!deletedAtCourier(stray));
     QCOMPARE(grid->result().rowCount(), 3);
 
     m_messages.clear();
-    m_questions.answer = true;
+    m_messages.answers.push_back(true);
     click("ButtonStergeLaFan");
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QVERIFY(deletedAtCourier(stray));
