@@ -64,11 +64,6 @@ bool validPhone(const std::string& phone)
     return digits >= 6 && digits <= 15;
 }
 
-std::string textOf(const rapidjson::Value& root, std::initializer_list<const char*> path)
-{
-    return jsonText(jsonAt(root, path)).value_or(std::string());
-}
-
 int countOf(const rapidjson::Value& root, std::initializer_list<const char*> path)
 {
     const std::optional<double> number = jsonNumber(jsonAt(root, path));
@@ -127,13 +122,13 @@ ShipmentCheck checkShipment(const rapidjson::Value& item)
         errors.emplace_back("recipient.address.streetNo", "The recipient.address.streetNo must be a string.");
 
     if (errors.empty()) {
-        shipment.content = textOf(item, { "info", "content" });
-        shipment.recipientName = textOf(item, { "recipient", "name" });
-        shipment.recipientContact = textOf(item, { "recipient", "contactPerson" });
-        shipment.recipientLocality = textOf(item, { "recipient", "address", "locality" });
-        shipment.recipientCounty = textOf(item, { "recipient", "address", "county" });
-        shipment.senderLocality = textOf(item, { "sender", "address", "locality" });
-        shipment.senderName = textOf(item, { "sender", "name" });
+        shipment.content = jsonTextAt(item, { "info", "content" });
+        shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
+        shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
+        shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });
+        shipment.recipientCounty = jsonTextAt(item, { "recipient", "address", "county" });
+        shipment.senderLocality = jsonTextAt(item, { "sender", "address", "locality" });
+        shipment.senderName = jsonTextAt(item, { "sender", "name" });
         check.shipment = std::move(shipment);
     }
     return check;

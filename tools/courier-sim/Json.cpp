@@ -49,6 +49,11 @@ std::optional<std::string> jsonText(const rapidjson::Value* value)
     return std::nullopt;
 }
 
+std::string jsonTextAt(const rapidjson::Value& root, std::initializer_list<const char*> path)
+{
+    return jsonText(jsonAt(root, path)).value_or(std::string());
+}
+
 bool jsonFilled(const rapidjson::Value* value)
 {
     if (value == nullptr || !value->IsString())

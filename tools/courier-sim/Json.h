@@ -19,6 +19,8 @@ const rapidjson::Value* jsonAt(const rapidjson::Value& root, std::initializer_li
 // Clients send numbers and identifiers either as JSON numbers or as text, so both are read.
 std::optional<double> jsonNumber(const rapidjson::Value* value);
 std::optional<std::string> jsonText(const rapidjson::Value* value);
+// The text at `path`, empty when it is missing.
+std::string jsonTextAt(const rapidjson::Value& root, std::initializer_list<const char*> path);
 
 // A string that holds something other than blanks.
 bool jsonFilled(const rapidjson::Value* value);

@@ -11,11 +11,6 @@ namespace sim {
 
 namespace {
 
-std::string textAt(const rapidjson::Value& root, std::initializer_list<const char*> path)
-{
-    return jsonText(jsonAt(root, path)).value_or(std::string());
-}
-
 // A timestamp as row_to_json writes it ("2025-11-20T10:15:00", maybe with fractions), read as local time.
 SystemTime timeOf(const std::string& text)
 {
@@ -43,17 +38,17 @@ Shipment shipmentOf(const std::string& sentJson)
     if (shipments == nullptr || !shipments->IsArray() || shipments->Empty() || !(*shipments)[0].IsObject())
         return shipment;
     const rapidjson::Value& item = (*shipments)[0];
-    shipment.service = textAt(item, { "info", "service" });
-    shipment.content = textAt(item, { "info", "content" });
+    shipment.service = jsonTextAt(item, { "info", "service" });
+    shipment.content = jsonTextAt(item, { "info", "content" });
     shipment.weight = jsonNumber(jsonAt(item, { "info", "weight" })).value_or(0);
     shipment.parcels = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "parcel" })).value_or(0));
     shipment.envelopes = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "envelope" })).value_or(0));
     shipment.cod = jsonNumber(jsonAt(item, { "info", "cod" })).value_or(0);
-    shipment.recipientName = textAt(item, { "recipient", "name" });
-    shipment.recipientContact = textAt(item, { "recipient", "contactPerson" });
-    shipment.recipientLocality = textAt(item, { "recipient", "address", "locality" });
-    shipment.recipientCounty = textAt(item, { "recipient", "address", "county" });
-    shipment.senderLocality = textAt(item, { "sender", "address", "locality" });
+    shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
+    shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
+    shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });
+    shipment.recipientCounty = jsonTextAt(item, { "recipient", "address", "county" });
+    shipment.senderLocality = jsonTextAt(item, { "sender", "address", "locality" });
     return shipment;
 }
 
@@ -66,12 +61,12 @@ PickupOrder orderOf(const std::string& sentJson, const std::string& awbNumber)
     document.Parse(sentJson.c_str(), sentJson.size());
     if (document.HasParseError() || !document.IsObject())
         return order;
-    const std::string type = textAt(document, { "info", "orderType" });
+    const std::string type = jsonTextAt(document, { "info", "orderType" });
     if (!type.empty())
         order.orderType = type;
-    order.pickupDate = textAt(document, { "info", "pickupDate" });
-    order.firstHour = textAt(document, { "info", "pickupHours", "first" });
-    order.secondHour = textAt(document, { "info", "pickupHours", "second" });
+    order.pickupDate = jsonTextAt(document, { "info", "pickupDate" });
+    order.firstHour = jsonTextAt(document, { "info", "pickupHours", "first" });
+    order.secondHour = jsonTextAt(document, { "info", "pickupHours", "second" });
     return order;
 }
 
@@ -79,11 +74,11 @@ AwbRecord awbOf(const rapidjson::Value& row, const std::string& number)
 {
     AwbRecord awb;
     awb.number = number;
-    awb.shipment = shipmentOf(textAt(row, { "json_awb" }));
+    awb.shipment = shipmentOf(jsonTextAt(row, { "json_awb" }));
     awb.path = pathForRecipient(awb.shipment.recipientName);
-    awb.created = timeOf(textAt(row, { "data_ins_awb" }));
+    awb.created = timeOf(jsonTextAt(row, { "data_ins_awb" }));
     const std::vector<AwbEventDef>& path = awbEvents(awb.path);
-    const std::string status = textAt(row, { "status_awb" });
+    const std::string status = jsonTextAt(row, { "status_awb" });
     int shown = 0;
     for (std::size_t i = 0; i < path.size() && shown == 0; ++i) {
         if (status == path[i].name)
@@ -108,10 +103,10 @@ OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const st
     long long numeric = 0;
     const bool isNumber = std::sscanf(id.c_str(), "%lld", &numeric) == 1 && std::to_string(numeric) == id;
     record.number = "SI" + (isNumber ? std::to_string(300000000LL + numeric % 100000000LL) : id);
-    record.order = orderOf(textAt(row, { "json_order" }), awbNumber);
-    record.created = timeOf(textAt(row, { "data_ins_order" }));
+    record.order = orderOf(jsonTextAt(row, { "json_order" }), awbNumber);
+    record.created = timeOf(jsonTextAt(row, { "data_ins_order" }));
     const std::vector<OrderEventDef>& events = orderEvents();
-    const std::string status = textAt(row, { "status_order" });
+    const std::string status = jsonTextAt(row, { "status_order" });
     int shown = 0;
     for (std::size_t i = 0; i < events.size() && shown == 0; ++i) {
         if (status == events[i].nameRo)
@@ -137,14 +132,15 @@ KnownCount learnShipments(SimState& state, std::istream& rows)
             continue;
         rapidjson::Document row;
         row.Parse(line.c_str(), line.size());
-        const std::string number = row.HasParseError() || !row.IsObject() ? std::string() : textAt(row, { "nr_awb" });
+        const std::string number =
+            row.HasParseError() || !row.IsObject() ? std::string() : jsonTextAt(row, { "nr_awb" });
         if (number.empty()) {
             ++count.unreadable;
             continue;
         }
         if (state.adoptAwb(awbOf(row, number)))
             ++count.awbs;
-        const std::string id = textAt(row, { "id_order" });
+        const std::string id = jsonTextAt(row, { "id_order" });
         if (!id.empty() && state.adoptOrder(orderOf(row, id, number)))
             ++count.orders;
     }
