@@ -115,3 +115,12 @@ QStringList HardeningTest::secretsIn(const QString& text)
         found << QStringLiteral("the database password");
     return found;
 }
+
+std::unique_ptr<AnswerLosingProxy> HardeningTest::losing(const char* method, const char* path)
+{
+    auto proxy = std::make_unique<AnswerLosingProxy>(sim().port(), method, path);
+    world->exec(QStringLiteral("update firma_servicii_web set adresa_ip = :a"),
+                { { QStringLiteral("a"), proxy->address() } });
+    world->dmColvarin.loadConfiguration();
+    return proxy;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerLosingProxy.h"
 #include "PickupSeed.h"
 #include "ShipmentWorld.h"
 
@@ -48,6 +49,8 @@ protected:
     int rows();
     // Secrets in a text: the courier password, the token the client holds, the database password.
     QStringList secretsIn(const QString& text);
+    // The program's courier address goes through a proxy that loses the answers to `method` `path`.
+    std::unique_ptr<AnswerLosingProxy> losing(const char* method, const char* path);
 
     std::unique_ptr<ShipmentWorld> world;
     std::unique_ptr<DocumentLists> lists;

@@ -75,16 +75,6 @@ ScriptedAnswer trickled(const char* method, const char* path, const QByteArray& 
 class LostAnswers : public HardeningTest
 {
 protected:
-    // The program's courier address goes through a proxy that loses the answers to `method` `path`.
-    std::unique_ptr<AnswerLosingProxy> losing(const char* method, const char* path)
-    {
-        auto proxy = std::make_unique<AnswerLosingProxy>(sim().port(), method, path);
-        world->exec(QStringLiteral("update firma_servicii_web set adresa_ip = :a"),
-                    { { QStringLiteral("a"), proxy->address() } });
-        world->dmColvarin.loadConfiguration();
-        return proxy;
-    }
-
     QJsonArray simulated(const char* what) { return sim().state().value(QLatin1String(what)).toArray(); }
 
     // The simulator carries the next `method` `path` out and closes the kept-alive connection without answering.

@@ -112,15 +112,6 @@ protected:
         return world->courier.procAwbFanCourierOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, serializeFanOrder(order));
     }
 
-    std::unique_ptr<AnswerLosingProxy> losing(const char* method, const char* path)
-    {
-        auto proxy = std::make_unique<AnswerLosingProxy>(sim().port(), method, path);
-        world->exec(QStringLiteral("update firma_servicii_web set adresa_ip = :a"),
-                    { { QStringLiteral("a"), proxy->address() } });
-        world->dmColvarin.loadConfiguration();
-        return proxy;
-    }
-
     bool deletedAtCourier(const char* list, const char* key, const QString& value)
     {
         for (const QJsonValue& item : sim().state().value(QLatin1String(list)).toArray()) {
