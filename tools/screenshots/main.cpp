@@ -1,5 +1,6 @@
 // Renders every window of the program with the demo data into PNG files for the README. It drives the real
 // windows offscreen against the demo databases and courier simulator that scripts/demo starts.
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupValidation.h"
@@ -14,33 +15,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget named %s", name);
-    return widget;
-}
-
-void whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(50, qApp, [step] {
-        for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i)
-            QTest::qWait(10);
-        if (QWidget* modal = QApplication::activeModalWidget())
-            step(modal);
-        else
-            qFatal("no modal window appeared");
-    });
-}
 
 class Shooter
 {
