@@ -60,7 +60,6 @@ public:
     const PgResult& dsRepServ() const { return m_documents; }
     const PgResult& dsRepServPoz() const { return m_positions; }
     const PgResult& dsAwbTertiFan() const { return m_shipments; }
-    const SqlParams& dsRepServParams() const { return m_params; }
 
     bool hasDocuments() const { return m_documents.rowCount() > 0; }
     // Rows of dsRepServ() and dsAwbTertiFan(); -1 when the list has no current row.

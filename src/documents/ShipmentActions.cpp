@@ -18,23 +18,6 @@ const QString ShipmentActions::noAwbMessage = QStringLiteral("Nu aveti AWB gener
 const QString ShipmentActions::noOrderMessage = QStringLiteral("Nu aveti comanda de ridicare generata");
 const QString ShipmentActions::statusesRefreshedMessage = QStringLiteral("Statusurile au fost preluate");
 
-// The shipment list is writable for the lifetime of one of these, however the action ends.
-class ShipmentActions::WriteScope
-{
-public:
-    explicit WriteScope(ShipmentActions& actions)
-        : m_actions(actions)
-    {
-        m_actions.m_shipmentListWritable = true;
-    }
-    ~WriteScope() { m_actions.m_shipmentListWritable = false; }
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-private:
-    ShipmentActions& m_actions;
-};
-
 ShipmentActions::ShipmentActions(DocumentLists& lists, PgConnection& conKorlin, const TdmColvarin& dmColvarin,
                                  TfProcAwbTerti& procAwbTerti)
     : m_lists(lists)
@@ -167,7 +150,6 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     if (m_lists.currentShipment() < 0)
         throw AppError(noAwbMessage);
 
-    const WriteScope writable(*this);
     const QVariant idOrder = m_lists.shipment(QStringLiteral("id_order"));
     if (!idOrder.isNull()) {
         const QString nrAwb = m_lists.shipment(QStringLiteral("nr_awb")).toString();
@@ -230,11 +212,7 @@ JsonView ShipmentActions::refreshCurrentStatus()
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);
     const QString nrAwb = m_lists.shipment(QStringLiteral("nr_awb")).toString();
-    QString answer;
-    {
-        const WriteScope writable(*this);
-        answer = m_statusRefresh.refreshShipment(nrAwb, m_lists.shipment(QStringLiteral("id_order")));
-    }
+    const QString answer = m_statusRefresh.refreshShipment(nrAwb, m_lists.shipment(QStringLiteral("id_order")));
     m_lists.refreshDocuments();
     return { answer, QStringLiteral("Status AWB ") + nrAwb };
 }

@@ -64,12 +64,7 @@ public:
     // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
     JsonView refreshCurrentStatus();
 
-    // The shipment list accepts writes only while an action writes to it.
-    bool isShipmentListWritable() const { return m_shipmentListWritable; }
-
 private:
-    class WriteScope;
-
     void requireDocuments() const;
     // The courier's tracking shows the pickup order cancelled (last event id 4).
     bool orderCancelled(const QString& idOrder);
@@ -79,5 +74,4 @@ private:
     const TdmColvarin& m_dmColvarin;
     TfProcAwbTerti& m_procAwbTerti;
     StatusRefresh m_statusRefresh;
-    bool m_shipmentListWritable = false;
 };

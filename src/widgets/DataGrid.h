@@ -63,7 +63,6 @@ public:
     QString counterText() const;
 
     GridTableView* view() const { return m_view; }
-    GridProxyModel* proxyModel() const { return m_proxy; }
     ResultTableModel* resultModel() const { return m_model; }
 
 Q_SIGNALS:

@@ -15,7 +15,6 @@ public:
     explicit FilterHeader(QWidget* parent = nullptr);
 
     void setFilterRowVisible(bool visible);
-    bool isFilterRowVisible() const { return m_visible; }
     // Re-creates the cells when the fields differ from the current ones; typed text is dropped with them.
     void setFields(const QStringList& fields);
     QLineEdit* filterCell(int logicalIndex) const;

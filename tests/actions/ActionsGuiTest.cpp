@@ -382,7 +382,6 @@ void ActionsGuiTest::deletionRemovesOrderAwbAndRow()
     QVERIFY(log[1].query.contains(QStringLiteral("awb=") + nrAwb));
     QCOMPARE(m_window->shipmentGrid()->result().rowCount(), 0);
     QVERIFY(m_window->documentGrid()->currentValue(QStringLiteral("nr_awb_terti_fan")).isNull());
-    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 
     // The document is free for a new shipment.
     QVERIFY(clickGenerate([](FakePickupForm& form) { form.reject(); }));
@@ -429,7 +428,6 @@ void ActionsGuiTest::failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed()
     QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
     QVERIFY(m_window->shipmentGrid()->currentValue(QStringLiteral("id_order")).isNull());
     QVERIFY(m_window->documentGrid()->currentValue(QStringLiteral("nr_comanda_ridicare_terti_fan")).isNull());
-    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 
     // Without its order the shipment still shows the AWB's JSON, not the order's.
     m_messages.clear();
@@ -533,7 +531,6 @@ void ActionsGuiTest::refusedDeletionAsksWhetherToForgetTheRecord()
             QVERIFY2(lastError().startsWith(QStringLiteral("(Eroare Delete AWB) - StatusCode = 401")),
                      qPrintable(lastError()));
     }
-    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 }
 
 void ActionsGuiTest::bulkRefreshCanBeStoppedBetweenShipments()
@@ -624,7 +621,6 @@ void ActionsGuiTest::currentStatusIsShownInTheViewer()
     QVERIFY(viewer.text.contains(QStringLiteral("\"name\": \"Expeditie ridicata\"")));
     QCOMPARE(shownShipmentValue("status_awb"), QStringLiteral("Expeditie ridicata"));
     QCOMPARE(shownShipmentValue("status_order"), QStringLiteral("In asteptare"));
-    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 }
 
 QTEST_MAIN(ActionsGuiTest)

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "ErrorOf.h"
 #include "ShipmentWorld.h"
-#include "core/AppError.h"
+#include "TestPrinters.h"
 #include "documents/ShipmentActions.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-
-inline std::ostream& operator<<(std::ostream& out, const QString& text)
-{
-    return out << '"' << text.toStdString() << '"';
-}
-
-// The message of the AppError that `action` raises; empty when it raises none.
-inline QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // One simulator for the suite; each test starts from an empty database with the document window's lists and
 // actions over it, nothing searched yet.

@@ -223,7 +223,6 @@ void CourierWaitGuiTest::abandonedTrackingWritesNothing()
     QVERIFY(m_messages.entries[0].isError);
     QCOMPARE(m_messages.last(),
              errorDisplayText(RequestAbandoned(courierOperation("GET", "/reports/awb/tracking")).message()));
-    QVERIFY(!m_window->shipmentActions().isShipmentListWritable());
 }
 
 void CourierWaitGuiTest::stateChangingRequestCannotBeAbandoned()

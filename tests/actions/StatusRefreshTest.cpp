@@ -358,7 +358,6 @@ TEST_F(CurrentStatus, RefreshesAnyShipmentAndAnswersWithTheAwbTracking)
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("In asteptare"));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_order")), QStringLiteral("2025-01-01 09:00:00"));
     EXPECT_EQ(lists.document(QStringLiteral("status_order")).toString(), QStringLiteral("In asteptare"));
-    EXPECT_FALSE(actions.isShipmentListWritable());
 
     answer(QStringLiteral("GET"), kAwbTracking, 200,
            awbTrackingAnswer(nrAwb, QStringLiteral("S43"), QStringLiteral("Retur"),
@@ -393,7 +392,6 @@ TEST_F(CurrentStatus, FailedOrderTrackingWritesNothing)
               QStringLiteral("(Eroare status Order) - Content = ") + QString::fromUtf8(refused));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("<null>"));
-    EXPECT_FALSE(actions.isShipmentListWritable());
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,9 +93,6 @@ void ScreenFitGuiTest::checkFits(const char* name, QWidget* window)
     };
     if (!QTest::qWaitForWindowExposed(window))
         return fail(QStringLiteral("not shown"));
-    const QByteArray shots = qgetenv("WCOLVARIN_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        window->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QLatin1String(name) + QStringLiteral(".png")));
 
     const QRect area = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CourierSim.h"
+#include "ErrorOf.h"
 #include "TestPrinters.h"
-#include "core/AppError.h"
 #include "courier/TfProcAwbTerti.h"
 
 #include <QFileInfo>
@@ -10,19 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-
-// The message of the AppError that `action` raises; empty when it raises none.
-inline QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // One simulator for the whole suite, reset before every test; a fresh client per test with short time-outs
 // and its own label directory.

@@ -1,20 +1,19 @@
 // Drives the real windows against a demo that scripts/demo has started. "first": a label of the demo data's own
 // shipments, then a new shipment whose AWB number goes to --awb-file. "second" (a later demo run on the same
 // data): that shipment's label, then its deletion.
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -26,28 +25,6 @@ void require(bool condition, const QString& what)
 {
     if (!condition)
         throw std::runtime_error(what.toStdString());
-}
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
-    require(widget != nullptr, QStringLiteral("no widget named ") + QLatin1String(name));
-    return widget;
-}
-
-// Runs `step` on the next modal window, once it is up.
-void whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, qApp, [step] {
-        const QDeadlineTimer deadline(10000);
-        while (!QApplication::activeModalWidget() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (QWidget* modal = QApplication::activeModalWidget())
-            step(modal);
-        else
-            qFatal("no modal window appeared");
-    });
 }
 
 class Run

@@ -13,7 +13,6 @@
 #include "widgets/GridTableView.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +51,6 @@ private Q_SLOTS:
     void typingIntoThePositionAndShipmentFiltersShowsTheMatchingRows();
     void reReadKeepsTheSelectedDocument();
     void jsonViewerShowsTheTextLaidOutAndForgetsItOnClose();
-    void screenshots();
 
 private:
     template <typename T>
@@ -384,40 +382,6 @@ void DocumentWindowGuiTest::jsonViewerShowsTheTextLaidOutAndForgetsItOnClose()
     viewer.close();
     QVERIFY(viewer.pJsonString.isEmpty());
     QVERIFY(viewer.pLabel.isEmpty());
-}
-
-// Pictures of the two windows with demo rows, written where WCOLVARIN_SCREENSHOT_DIR points.
-void DocumentWindowGuiTest::screenshots()
-{
-    const QString dir = qEnvironmentVariable("WCOLVARIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("WCOLVARIN_SCREENSHOT_DIR is not set");
-    const QString types[] = { QStringLiteral("RepServ"), QStringLiteral("FactCI") };
-    const QString partners[] = { QStringLiteral("Electro Service Nord SRL"), QStringLiteral("Casa Verde SA"),
-                                 QStringLiteral("Tehno Depanare SRL"), QStringLiteral("Birotica Plus SRL") };
-    for (int i = 0; i < 14; ++i)
-        seed::document(m_db->business(), QDate(2025, 3, 11 + i), types[i % 2],
-                       QStringLiteral("%1%2").arg(i % 2 ? QStringLiteral("FC") : QStringLiteral("RS")).arg(100 + i),
-                       partners[i % 4]);
-    seed::position(m_db->business(), QDate(2025, 3, 1), QStringLiteral("RepServ"), QStringLiteral("RS1"), 3,
-                   QStringLiteral("Mouse wireless"), 1);
-    searchMarch();
-    m_window->resize(1280, 820);
-    QTest::qWait(50);
-    QVERIFY(QDir().mkpath(dir));
-    QVERIFY(m_window->grab().save(dir + QStringLiteral("/TfRepServCauta.png")));
-
-    m_window->documentGrid()->setGroupField(QStringLiteral("tip_doc"));
-    QTest::qWait(50);
-    QVERIFY(m_window->grab().save(dir + QStringLiteral("/TfRepServCauta-grouped.png")));
-
-    TfJsonPretty viewer;
-    viewer.pJsonString = m_window->lists().shipment(QStringLiteral("json_awb")).toString();
-    viewer.pLabel =
-        QStringLiteral("Json AWB trimis. AWB = ") + m_window->lists().shipment(QStringLiteral("nr_awb")).toString();
-    viewer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    QVERIFY(viewer.grab().save(dir + QStringLiteral("/TfJsonPretty.png")));
 }
 
 QTEST_MAIN(DocumentWindowGuiTest)

@@ -1,5 +1,6 @@
 #include "CourierSim.h"
 #include "TestDb.h"
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "widgets/DataGrid.h"
 
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 // One operator's day through the real windows: login, search, generate with the picker, refresh until the
 // courier delivers, label, JSON, delete and generate again. Only the message boxes and the PDF viewer are seams.
@@ -33,16 +33,6 @@ private:
     // Generates through the pickup form, choosing the sender's locality in the picker when `pickLocality`.
     void generateForCurrentDocument(bool pickLocality);
     QString shipmentValue(const QString& field) const;
-    template <typename T>
-    T* child(QWidget* parent, const char* name)
-    {
-        T* widget = parent->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
-    }
-    // Runs `step` once the next modal dialog is on screen.
-    void whenModal(std::function<void(QWidget*)> step);
 
     CourierSim m_sim;
     TestDb m_db;
@@ -51,14 +41,6 @@ private:
     RecordingFileOpener m_opener;
     std::unique_ptr<ColvarinApplication> m_app;
 };
-
-void WorkingDayTest::whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, this, [this, step] {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 30000);
-        step(QApplication::activeModalWidget());
-    });
-}
 
 void WorkingDayTest::loadDemoCompany()
 {

@@ -240,7 +240,6 @@ TEST_F(CourierFaults, DeletionOfTheOrderChangesNothing)
         searchAndSelect(QStringLiteral("D1"));
         sim().script(faultyAnswer(c.fault, "DELETE", "/order", 200, R"({"status":"success","message":"sters"})"));
         const QString message = errorOf([&] { actions->deleteShipment(); });
-        EXPECT_FALSE(actions->isShipmentListWritable());
         if (arrivesWhole(c.fault)) {
             EXPECT_EQ(message, QString()) << head(message);
             EXPECT_EQ(rows(), 0);
@@ -261,7 +260,6 @@ TEST_F(CourierFaults, DeletionOfTheAwbKeepsItsRow)
         searchAndSelect(QStringLiteral("D1"));
         sim().script(faultyAnswer(c.fault, "DELETE", "/awb", 200, R"({"status":"success","message":"sters"})"));
         const QString message = errorOf([&] { actions->deleteShipment(); });
-        EXPECT_FALSE(actions->isShipmentListWritable());
         if (arrivesWhole(c.fault)) {
             EXPECT_EQ(message, QString()) << head(message);
             EXPECT_EQ(rows(), 0);

@@ -3,16 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 std::string head(const QString& text)
 {
     return (text.size() > 300 ? text.left(300) + QStringLiteral("...") : text).toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerLosingProxy.h"
+#include "ErrorOf.h"
 #include "PickupSeed.h"
 #include "ShipmentWorld.h"
 
@@ -15,8 +16,6 @@
 #include <functional>
 #include <memory>
 
-// The message of the AppError that `action` raises; empty when it raises none.
-QString errorOf(const std::function<void()>& action);
 // The start of a message, for test output: a message may carry megabytes of a courier answer.
 std::string head(const QString& text);
 

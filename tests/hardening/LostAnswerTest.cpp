@@ -166,7 +166,6 @@ TEST_F(LostAnswers, DeletionLostOnAKeptAliveConnectionIsSentOnceAndFinishedByThe
         EXPECT_EQ(world->column(awb, QStringLiteral("nr_awb")), awb);
         EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order ? idOrder : QStringLiteral("<null>"));
         EXPECT_TRUE(asked.isEmpty());
-        EXPECT_FALSE(actions->isShipmentListWritable());
         EXPECT_TRUE(order ? deletedAtCourier(simulated("orders"), "id", idOrder)
                           : deletedAtCourier(simulated("awbs"), "awbNumber", awb));
 

@@ -49,7 +49,6 @@ private Q_SLOTS:
     void tabOrderFollowsTheVisualOrder();
     void enterInAnEditorNeverGenerates();
     void escapeClosesWithCancel();
-    void screenshots();
 
 private:
     template <typename T = QWidget>
@@ -492,21 +491,6 @@ void PickupFormTest::escapeClosesWithCancel()
     QCOMPARE(m_form->result(), int(QDialog::Rejected));
     QVERIFY(!m_form->formData().dsMemAwbTerti.has_value());
     QVERIFY(m_sim->log().empty());
-}
-
-void PickupFormTest::screenshots()
-{
-    const QByteArray dir = qgetenv("WCOLVARIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("WCOLVARIN_SCREENSHOT_DIR not set");
-    openForm("RepServ", "R1");
-    QTest::keyClicks(editor("PanelExpeditor", "emailExp"), QStringLiteral("transport@alfa.ro"));
-    QVERIFY(m_form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pickup-form.png")));
-    pick("PanelExpeditor", "judetExpButton", [&](TfLocalitatiFanCourier& picker) {
-        picker.grid()->setFilterText(QStringLiteral("localitate"), QStringLiteral("bras"));
-        QVERIFY(picker.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/locality-picker.png")));
-        picker.reject();
-    });
 }
 
 QTEST_MAIN(PickupFormTest)

@@ -1,4 +1,5 @@
 #include "ShipmentWorld.h"
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
@@ -29,14 +30,6 @@ private Q_SLOTS:
     void failedSearchKeepsTheListAndSaysWhy();
 
 private:
-    template <typename T>
-    T* child(QWidget* parent, const char* name)
-    {
-        T* widget = parent->findChild<T*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
-    }
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
     int rowOf(const QString& numar) const;
     bool deletedAtCourier(const QString& awb);

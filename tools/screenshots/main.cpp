@@ -1,6 +1,8 @@
 // Renders every window of the program with the demo data into PNG files for the README. It drives the real
 // windows offscreen against the demo databases and courier simulator that scripts/demo starts.
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
+#include "documents/RefreshProgress.h"
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupValidation.h"
 #include "widgets/DataGrid.h"
@@ -9,38 +11,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget named %s", name);
-    return widget;
-}
-
-void whenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(50, qApp, [step] {
-        for (int i = 0; i < 200 && !QApplication::activeModalWidget(); ++i)
-            QTest::qWait(10);
-        if (QWidget* modal = QApplication::activeModalWidget())
-            step(modal);
-        else
-            qFatal("no modal window appeared");
-    });
-}
 
 class Shooter
 {
@@ -52,7 +32,11 @@ public:
 
     void shoot(QWidget* widget, const char* name)
     {
-        QTest::qWait(50);
+        // What the last step changed is laid out and painted before the picture is taken.
+        if (!QTest::qWaitForWindowExposed(widget->window()))
+            qFatal("%s is not on the screen", name);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const QString path = QDir(m_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
         if (!widget->grab().save(path))
             qFatal("cannot write %s", qPrintable(path));
@@ -140,6 +124,10 @@ int main(int argc, char* argv[])
     auto* grid = child<DataGrid>(&documents, "cxGrid1");
     if (selectDocument(grid, true))
         shooter.shoot(&documents, "documents");
+    // The same list grouped by document type.
+    grid->setGroupField(QStringLiteral("tip_doc"));
+    shooter.shoot(&documents, "documents-grouped");
+    grid->setGroupField(QString());
 
     if (selectDocument(grid, true)) {
         whenModal([&](QWidget* viewer) {
@@ -200,6 +188,36 @@ int main(int argc, char* argv[])
     verification.resize(1100, 600);
     child<QPushButton>(&verification, "ButtonCautaVerificare")->click();
     shooter.shoot(&verification, "verification");
+
+    // What shows over the document window while the courier works, and the two message boxes; the error quotes a
+    // long courier answer, one line after another.
+    {
+        RefreshProgress progress(&documents);
+        progress.update(0, 40);
+        shooter.shoot(child<QWidget>(&documents, "RefreshProgress"), "refresh-progress");
+    }
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        CourierWaitIndicator indicator(courierOperation("GET", "/reports/orders/tracking"), elapsed, nullptr);
+        indicator.show();
+        shooter.shoot(&indicator, "courier-wait");
+    }
+    QString longAnswer = QStringLiteral("(Eroare status AWB) - Content = ");
+    for (int i = 0; i < 120; ++i)
+        longAnswer +=
+            QStringLiteral("{\"id\":\"C%1\",\"name\":\"Expeditie in tranzit\",\"location\":\"Iasi\"}\n").arg(i);
+    QtMessages boxes(QStringLiteral("wcolvarin"));
+    const auto shootBox = [&](const char* name) {
+        whenModal([&shooter, name](QWidget* box) {
+            shooter.shoot(box, name);
+            box->close();
+        });
+    };
+    shootBox("error-message");
+    boxes.error(&documents, longAnswer);
+    shootBox("information-message");
+    boxes.information(&documents, QStringLiteral("Statusurile au fost preluate"));
 
     for (const auto& entry : messages.entries)
         std::fprintf(stderr, "message: %s\n", qPrintable(entry.text));
