@@ -117,13 +117,13 @@ QString PickupPreparation::privatePersonName(const QString& partener)
     return name.mid(begin, end - begin);
 }
 
-QString PickupPreparation::documentCaption(const PickupDocKey& key)
+QString PickupPreparation::documentCaption(const DocumentKey& key)
 {
     return key.tipDoc + QStringLiteral(" nr. ") + key.nrDoc + QStringLiteral(" din ")
         + QLocale().toString(key.dataDoc, QLocale::ShortFormat) + QStringLiteral("  ");
 }
 
-void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, const QDateTime& now) const
+void PickupPreparation::prepare(const DocumentKey& key, PickupFormData& data, const QDateTime& now) const
 {
     PgConnection& db = m_dmCon.conKorlin;
     // The records are closed until the steps below open them, as after the form's last close.
