@@ -48,6 +48,12 @@ public:
     static QString documentCaption(const DocumentKey& key);
 
 private:
+    // The steps of prepare(), in its order.
+    AwbTertiRecord& prepareSender(const DocumentKey& key, PickupFormData& data) const;
+    void prepareRecipient(const DocumentKey& key, AwbTertiRecord& awb) const;
+    void prepareParcel(const DocumentKey& key, PickupFormData& data, AwbTertiRecord& awb) const;
+    static void prepareOrder(PickupFormData& data, const QDateTime& now);
+
     TdmCon& m_dmCon;
     TdmColvarin& m_dmColvarin;
 };
