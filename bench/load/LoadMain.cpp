@@ -260,12 +260,11 @@ private:
         case 3: {
             selectMyDocument();
             const DocumentKey key = m_actions->prepareGeneration();
-            const PickupDocKey pickupKey { key.dataDoc, key.tipDoc, key.nrDoc };
             PickupFormData data;
-            PickupPreparation(*m_dmCon, *m_dmColvarin).prepare(pickupKey, data);
+            PickupPreparation(*m_dmCon, *m_dmColvarin).prepare(key, data);
             if (data.dsMemAwbTerti && data.dsMemAwbTerti->emailExp.isEmpty())
                 data.dsMemAwbTerti->emailExp = QStringLiteral("expeditor@client.ro");
-            PickupGeneration(*m_dmCon, *m_dmColvarin, *m_courier).generate(pickupKey, data);
+            PickupGeneration(*m_dmCon, *m_dmColvarin, *m_courier).generate(key, data);
             m_actions->generationDone();
             break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKey.h"
 #include "db/PgResult.h"
 #include "db/SqlParams.h"
 
@@ -9,16 +10,6 @@
 #include <optional>
 
 class PgConnection;
-
-// Identifies a document in doc, doc_poz, view_doc_adr_livrare and awb_terti_fan.
-struct DocumentKey
-{
-    QDate dataDoc;
-    QString tipDoc;
-    QString nrDoc;
-
-    bool operator==(const DocumentKey&) const = default;
-};
 
 // The document window's three lists: the documents of a period (dsRepServ) with their latest shipment, and for the
 // current document its positions (dsRepServPoz) and its shipments (dsAwbTertiFan). The details always follow the

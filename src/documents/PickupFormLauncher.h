@@ -2,8 +2,6 @@
 
 #include "DocumentLists.h"
 
-#include <QDialog>
-
 // How the document window reaches the pickup form: the document key set, the form shown modally.
 class PickupFormLauncher
 {
@@ -13,7 +11,7 @@ public:
     virtual bool execFor(const DocumentKey& key) = 0;
 };
 
-// The pickup form itself, or any modal dialog with its three document fields.
+// The pickup form itself, or any stand-in with the same execFor().
 template <typename Form>
 class ModalPickupForm final : public PickupFormLauncher
 {
@@ -22,13 +20,7 @@ public:
         : m_form(form)
     { }
 
-    bool execFor(const DocumentKey& key) override
-    {
-        m_form.paramDataDoc = key.dataDoc;
-        m_form.paramTipDoc = key.tipDoc;
-        m_form.paramNrDoc = key.nrDoc;
-        return m_form.exec() == QDialog::Accepted;
-    }
+    bool execFor(const DocumentKey& key) override { return m_form.execFor(key); }
 
 private:
     Form& m_form;

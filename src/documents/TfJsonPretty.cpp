@@ -66,3 +66,10 @@ void TfJsonPretty::done(int result)
     QDialog::done(result);
     FormClose();
 }
+
+void TfJsonPretty::showJson(const QString& label, const QString& text)
+{
+    pLabel = label;
+    pJsonString = text;
+    exec();
+}

@@ -5,8 +5,8 @@
 class QLabel;
 class QPlainTextEdit;
 
-// Shows a JSON text laid out for reading under a heading. The caller fills pJsonString and pLabel and shows it
-// modally; closing empties both.
+// Shows a JSON text laid out for reading under a heading, modally, through showJson(); closing empties
+// pJsonString and pLabel.
 class TfJsonPretty : public QDialog
 {
     Q_OBJECT
@@ -16,6 +16,9 @@ public:
 
     QString pJsonString;
     QString pLabel;
+
+    // Sets pLabel and pJsonString and shows them modally.
+    void showJson(const QString& label, const QString& text);
 
     void FormShow();
     void FormClose();

@@ -81,7 +81,5 @@ void TfRepServCauta::BitBtn1Click()
 
 void TfRepServCauta::showJson(const JsonView& view)
 {
-    m_jsonPretty.pJsonString = view.pJsonString;
-    m_jsonPretty.pLabel = view.pLabel;
-    m_jsonPretty.exec();
+    m_jsonPretty.showJson(view.pLabel, view.pJsonString);
 }

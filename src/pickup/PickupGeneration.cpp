@@ -119,7 +119,7 @@ QString messageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-QString documentLockKey(const PickupDocKey& key)
+QString documentLockKey(const DocumentKey& key)
 {
     return key.dataDoc.toString(Qt::ISODate) + QLatin1Char('|') + key.tipDoc + QLatin1Char('|') + key.nrDoc;
 }
@@ -129,7 +129,7 @@ QString documentLockKey(const PickupDocKey& key)
 class DocumentLock
 {
 public:
-    DocumentLock(PgConnection& db, const PickupDocKey& key)
+    DocumentLock(PgConnection& db, const DocumentKey& key)
         : m_db(db)
     {
         m_db.begin();
@@ -206,7 +206,7 @@ PickupGeneration::PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfPro
     , m_proc(procAwbTerti)
 { }
 
-GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const PickupFormData& data)
+GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const PickupFormData& data)
 {
     if (!data.dsMemAwbTerti || !data.dsMemOrder) {
         throw AppError(QStringLiteral("Formularul nu a fost pregatit complet. Inchideti-l si deschideti-l din nou "
@@ -256,7 +256,7 @@ GeneratedShipment PickupGeneration::generate(const PickupDocKey& key, const Pick
     return shipment;
 }
 
-void PickupGeneration::insertShipment(const PickupDocKey& key, const GeneratedShipment& shipment)
+void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShipment& shipment)
 {
     const QString& user = m_dmCon.glUser;
     m_dmCon.conKorlin.exec(PgSQLIns_awb_terti_fan,

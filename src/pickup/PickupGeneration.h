@@ -38,12 +38,12 @@ public:
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
 
-    GeneratedShipment generate(const PickupDocKey& key, const PickupFormData& data);
+    GeneratedShipment generate(const DocumentKey& key, const PickupFormData& data);
 
 private:
     // `orderMayExist`: the order request was sent but its answer lost, so the courier may hold an order unknown here.
     [[noreturn]] void undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist);
-    void insertShipment(const PickupDocKey& key, const GeneratedShipment& shipment);
+    void insertShipment(const DocumentKey& key, const GeneratedShipment& shipment);
 
     TdmCon& m_dmCon;
     TdmColvarin& m_dmColvarin;

@@ -28,6 +28,14 @@ using A = AwbTertiRecord;
 
 const QString kStandard = QStringLiteral("Standard");
 
+// The key as the document's own queries name it.
+SqlParams documentParams(const DocumentKey& key)
+{
+    return { { QStringLiteral("pDataDoc"), key.dataDoc },
+             { QStringLiteral("pTipDoc"), key.tipDoc },
+             { QStringLiteral("pNrDoc"), key.nrDoc } };
+}
+
 // The first row's value of a column, empty when there is no row or the value is NULL.
 QString firstRowText(const PgResult& result, const QString& column)
 {
@@ -117,24 +125,30 @@ QString PickupPreparation::privatePersonName(const QString& partener)
     return name.mid(begin, end - begin);
 }
 
-QString PickupPreparation::documentCaption(const PickupDocKey& key)
+QString PickupPreparation::documentCaption(const DocumentKey& key)
 {
     return key.tipDoc + QStringLiteral(" nr. ") + key.nrDoc + QStringLiteral(" din ")
         + QLocale().toString(key.dataDoc, QLocale::ShortFormat) + QStringLiteral("  ");
 }
 
-void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, const QDateTime& now) const
+void PickupPreparation::prepare(const DocumentKey& key, PickupFormData& data, const QDateTime& now) const
 {
-    PgConnection& db = m_dmCon.conKorlin;
     // The records are closed until the steps below open them, as after the form's last close.
     data.dsMemAwbTerti.reset();
     data.dsMemOrder.reset();
 
     data.docCaption = documentCaption(key);
-    const SqlParams docKey { { QStringLiteral("pDataDoc"), key.dataDoc },
-                             { QStringLiteral("pTipDoc"), key.tipDoc },
-                             { QStringLiteral("pNrDoc"), key.nrDoc } };
-    const PgResult doc = db.exec(dsDocSql, docKey);
+    A& awb = prepareSender(key, data);
+    prepareRecipient(key, awb);
+    prepareParcel(key, data, awb);
+    prepareOrder(data, now);
+}
+
+// The shipment record opens only once the document and its address were read.
+AwbTertiRecord& PickupPreparation::prepareSender(const DocumentKey& key, PickupFormData& data) const
+{
+    PgConnection& db = m_dmCon.conKorlin;
+    const PgResult doc = db.exec(dsDocSql, documentParams(key));
     const PgResult adr = db.exec(dsDocAdrPartenerSql,
                                  { { QStringLiteral("data_doc"), key.dataDoc },
                                    { QStringLiteral("tip_doc"), key.tipDoc },
@@ -152,7 +166,11 @@ void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, c
         setTextField(awb, &A::numeExp, privatePersonName(partener));
     }
     fillSenderAddress(awb, adr);
+    return awb;
+}
 
+void PickupPreparation::prepareRecipient(const DocumentKey& key, AwbTertiRecord& awb) const
+{
     const PgResult eu = m_dmCon.dsEu();
     if (m_dmCon.glDataBase != QLatin1String("arvela")) {
         setTextField(awb, &A::numeDest, firstRowText(eu, QStringLiteral("eu")));
@@ -166,7 +184,7 @@ void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, c
     }
 
     const PgResult pl =
-        db.exec(dsEuPunctLucruSql, { { QStringLiteral("pEuPunctLucru"), m_dmColvarin.glEuPunctLucru } });
+        m_dmCon.conKorlin.exec(dsEuPunctLucruSql, { { QStringLiteral("pEuPunctLucru"), m_dmColvarin.glEuPunctLucru } });
     const auto fromPl = [&](QString A::*member, const char* column) {
         setTextField(awb, member, firstRowText(pl, QString::fromLatin1(column)));
     };
@@ -181,7 +199,11 @@ void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, c
     fromPl(&A::codPostalDest, "cod_postal");
     setTextField(awb, &A::telefonDest, firstRowText(eu, QStringLiteral("telefon")));
     setTextField(awb, &A::emailDest, firstRowText(eu, QStringLiteral("email_adr")));
+}
 
+void PickupPreparation::prepareParcel(const DocumentKey& key, PickupFormData& data, AwbTertiRecord& awb) const
+{
+    PgConnection& db = m_dmCon.conKorlin;
     if (data.awbServiceTypes.isEmpty()) {
         const PgResult types = db.exec(dsFcTipServiciuSql);
         const int column = types.requireColumn(QStringLiteral("tip_serviciu"));
@@ -197,7 +219,7 @@ void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, c
         setTextField(awb, &A::tipServiciu, kStandard);
     awb.nrColete = 1;
 
-    const PgResult weight = db.exec(dsTotalGreutateSql, docKey);
+    const PgResult weight = db.exec(dsTotalGreutateSql, documentParams(key));
     const int weightColumn = weight.requireColumn(QStringLiteral("total_greutate_bruta"));
     const std::optional<double> total =
         weight.rowCount() > 0 ? weight.toDouble(0, weightColumn) : std::optional<double>();
@@ -206,7 +228,10 @@ void PickupPreparation::prepare(const PickupDocKey& key, PickupFormData& data, c
     awb.inaltime = 1;
     awb.latime = 1;
     awb.lungime = 1;
+}
 
+void PickupPreparation::prepareOrder(PickupFormData& data, const QDateTime& now)
+{
     OrderRecord& order = data.dsMemOrder.emplace();
     if (data.orderServiceTypes.isEmpty()) {
         data.orderServiceTypes =

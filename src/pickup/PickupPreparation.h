@@ -2,6 +2,8 @@
 
 #include "PickupRecords.h"
 
+#include "core/DocumentKey.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -38,14 +40,20 @@ public:
 
     // Raises AppError when it has to stop (a query failed, or company "arvela" has no recipient name for the
     // document type); whatever was prepared before that point stays in `data`.
-    void prepare(const PickupDocKey& key, PickupFormData& data,
+    void prepare(const DocumentKey& key, PickupFormData& data,
                  const QDateTime& now = QDateTime::currentDateTime()) const;
 
     // The sender name of a private person: the partner's name up to its first "(", trimmed.
     static QString privatePersonName(const QString& partener);
-    static QString documentCaption(const PickupDocKey& key);
+    static QString documentCaption(const DocumentKey& key);
 
 private:
+    // The steps of prepare(), in its order.
+    AwbTertiRecord& prepareSender(const DocumentKey& key, PickupFormData& data) const;
+    void prepareRecipient(const DocumentKey& key, AwbTertiRecord& awb) const;
+    void prepareParcel(const DocumentKey& key, PickupFormData& data, AwbTertiRecord& awb) const;
+    static void prepareOrder(PickupFormData& data, const QDateTime& now);
+
     TdmCon& m_dmCon;
     TdmColvarin& m_dmColvarin;
 };

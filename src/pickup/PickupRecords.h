@@ -7,14 +7,6 @@
 #include <optional>
 #include <span>
 
-// The document a shipment is booked for.
-struct PickupDocKey
-{
-    QDate dataDoc;
-    QString tipDoc;
-    QString nrDoc;
-};
-
 // The shipment being prepared (dsMemAwbTerti). A numeric field without a value is empty, which is not 0.
 struct AwbTertiRecord
 {

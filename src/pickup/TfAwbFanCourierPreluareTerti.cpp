@@ -336,9 +336,22 @@ QGroupBox* TfAwbFanCourierPreluareTerti::buildOrderPanel()
     return box;
 }
 
-PickupDocKey TfAwbFanCourierPreluareTerti::docKey() const
+void TfAwbFanCourierPreluareTerti::setDocument(const DocumentKey& key)
 {
-    return PickupDocKey { paramDataDoc, paramTipDoc, paramNrDoc };
+    paramDataDoc = key.dataDoc;
+    paramTipDoc = key.tipDoc;
+    paramNrDoc = key.nrDoc;
+}
+
+bool TfAwbFanCourierPreluareTerti::execFor(const DocumentKey& key)
+{
+    setDocument(key);
+    return exec() == QDialog::Accepted;
+}
+
+DocumentKey TfAwbFanCourierPreluareTerti::docKey() const
+{
+    return DocumentKey { paramDataDoc, paramTipDoc, paramNrDoc };
 }
 
 void TfAwbFanCourierPreluareTerti::showEvent(QShowEvent* event)

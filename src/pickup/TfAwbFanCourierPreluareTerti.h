@@ -29,7 +29,7 @@ class TfLocalitatiFanCourier;
 class TfProcAwbTerti;
 
 // The modal form that prepares one pickup AWB and its pickup order for a document and generates them. The
-// caller sets the document key and calls exec(); the result is Accepted only after the shipment was stored.
+// caller opens it with execFor(); its result is Accepted only after the shipment was stored.
 class TfAwbFanCourierPreluareTerti : public QDialog
 {
     Q_OBJECT
@@ -43,6 +43,11 @@ public:
     QDate paramDataDoc;
     QString paramTipDoc;
     QString paramNrDoc;
+
+    // Sets the three fields above; the form reads them when it is shown.
+    void setDocument(const DocumentKey& key);
+    // Shows the form modally for the document; true only when it generated and stored the shipment.
+    bool execFor(const DocumentKey& key);
 
     const PickupFormData& formData() const { return m_data; }
 
@@ -74,7 +79,7 @@ private:
     void loadPayerOptions();
     void loadServiceList(QComboBox* combo, const QStringList& items, const QString& value);
     void refreshLine(QString A::*member);
-    PickupDocKey docKey() const;
+    DocumentKey docKey() const;
 
     TdmCon& m_dmCon;
     TdmColvarin& m_dmColvarin;

@@ -21,9 +21,13 @@
 class FakePickupForm : public QDialog
 {
 public:
-    QDate paramDataDoc;
-    QString paramTipDoc;
-    QString paramNrDoc;
+    DocumentKey document;
+
+    bool execFor(const DocumentKey& key)
+    {
+        document = key;
+        return exec() == Accepted;
+    }
 };
 
 class ActionsGuiTest : public QObject
@@ -251,15 +255,12 @@ void ActionsGuiTest::generationOpensThePickupFormForTheCurrentDocument()
 
     // Closed without generating: nothing changes, nothing is said.
     QVERIFY(clickGenerate([](FakePickupForm& form) { form.reject(); }));
-    QCOMPARE(m_form.paramDataDoc, s2.dataDoc);
-    QCOMPARE(m_form.paramTipDoc, QStringLiteral("RepServ"));
-    QCOMPARE(m_form.paramNrDoc, QStringLiteral("S2"));
+    QCOMPARE(m_form.document, s2);
     QVERIFY(m_messages.entries.empty());
     QCOMPARE(m_window->shipmentGrid()->result().rowCount(), 0);
 
     QVERIFY(clickGenerate([this](FakePickupForm& form) {
-        m_world->addShipment(QStringLiteral("2000000000009"), QStringLiteral("7009"),
-                             { form.paramDataDoc, form.paramTipDoc, form.paramNrDoc });
+        m_world->addShipment(QStringLiteral("2000000000009"), QStringLiteral("7009"), form.document);
         form.accept();
     }));
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
@@ -385,7 +386,7 @@ void ActionsGuiTest::deletionRemovesOrderAwbAndRow()
 
     // The document is free for a new shipment.
     QVERIFY(clickGenerate([](FakePickupForm& form) { form.reject(); }));
-    QCOMPARE(m_form.paramNrDoc, QStringLiteral("S1"));
+    QCOMPARE(m_form.document.nrDoc, QStringLiteral("S1"));
 }
 
 void ActionsGuiTest::deletionWithoutOrderDeletesOnlyTheAwb()

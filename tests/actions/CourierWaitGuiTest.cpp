@@ -18,9 +18,13 @@
 class FakePickupForm : public QDialog
 {
 public:
-    QDate paramDataDoc;
-    QString paramTipDoc;
-    QString paramNrDoc;
+    DocumentKey document;
+
+    bool execFor(const DocumentKey& key)
+    {
+        document = key;
+        return exec() == Accepted;
+    }
 };
 
 // What the operator would have seen while one action ran: the wait indicator, the paints of the document window

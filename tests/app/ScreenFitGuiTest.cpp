@@ -150,10 +150,9 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
           } },
         { "fAwbFanCourierPreluareTerti",
           [&](const Check& check) {
-              app.fAwbFanCourierPreluareTerti.paramDataDoc = QDate(2025, 9, 1);
-              app.fAwbFanCourierPreluareTerti.paramTipDoc = QStringLiteral("RepServ");
-              app.fAwbFanCourierPreluareTerti.paramNrDoc = QStringLiteral("R1");
-              shown(&app.fAwbFanCourierPreluareTerti, check);
+              onNextModal(check);
+              app.fAwbFanCourierPreluareTerti.execFor(
+                  { QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
         { "fLocalitatiFanCourier",
           [&](const Check& check) {
@@ -161,9 +160,8 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
           } },
         { "fJsonPretty",
           [&](const Check& check) {
-              app.fJsonPretty.pLabel = QStringLiteral("Json AWB trimis. AWB = 1");
-              app.fJsonPretty.pJsonString = longAnswer;
-              shown(&app.fJsonPretty, check);
+              onNextModal(check);
+              app.fJsonPretty.showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
         { "fVerificareFan",
           [&](const Check& check) {

@@ -360,8 +360,6 @@ void DocumentWindowGuiTest::jsonViewerShowsTheTextLaidOutAndForgetsItOnClose()
     QCOMPARE(label->text(), QStringLiteral("Label"));
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
-    viewer.pJsonString = QStringLiteral("{\"info\":{\"weight\":1.50}}");
-    viewer.pLabel = QStringLiteral("Json AWB trimis. AWB = A101");
     bool checked = false;
     QTimer::singleShot(0, &viewer, [&] {
         QCOMPARE(label->text(), QStringLiteral("Json AWB trimis. AWB = A101"));
@@ -369,17 +367,20 @@ void DocumentWindowGuiTest::jsonViewerShowsTheTextLaidOutAndForgetsItOnClose()
         checked = true;
         viewer.reject();
     });
-    viewer.exec();
+    viewer.showJson(QStringLiteral("Json AWB trimis. AWB = A101"), QStringLiteral("{\"info\":{\"weight\":1.50}}"));
     QVERIFY(checked);
     QVERIFY(viewer.pJsonString.isEmpty());
     QVERIFY(viewer.pLabel.isEmpty());
 
     // Text that is not JSON is shown as it is; closing the window forgets it too.
-    viewer.pJsonString = QStringLiteral("{\"trunchiat\":");
-    viewer.pLabel = QStringLiteral("Json comanda trimisa. Id comanda = 5001");
-    viewer.show();
-    QCOMPARE(memo->toPlainText(), QStringLiteral("{\"trunchiat\":"));
-    viewer.close();
+    checked = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        QCOMPARE(memo->toPlainText(), QStringLiteral("{\"trunchiat\":"));
+        checked = true;
+        viewer.close();
+    });
+    viewer.showJson(QStringLiteral("Json comanda trimisa. Id comanda = 5001"), QStringLiteral("{\"trunchiat\":"));
+    QVERIFY(checked);
     QVERIFY(viewer.pJsonString.isEmpty());
     QVERIFY(viewer.pLabel.isEmpty());
 }

@@ -122,9 +122,7 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
     RecordingMessages messages;
     TfLocalitatiFanCourier picker(dmCon, messages);
     TfAwbFanCourierPreluareTerti form(dmCon, dmColvarin, courier, messages, picker);
-    form.paramDataDoc = QDate(2025, 9, 1);
-    form.paramTipDoc = QStringLiteral("RepServ");
-    form.paramNrDoc = QStringLiteral("R3");
+    form.setDocument({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R3") });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

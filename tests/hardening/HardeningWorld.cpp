@@ -32,7 +32,7 @@ void HardeningTest::fresh()
     actions = std::make_unique<ShipmentActions>(*lists, world->dmCon.conKorlin, world->dmColvarin, world->courier);
 }
 
-PickupDocKey HardeningTest::keyR3()
+DocumentKey HardeningTest::keyR3()
 {
     return { QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R3") };
 }

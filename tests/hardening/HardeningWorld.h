@@ -38,7 +38,7 @@ protected:
     // The pickup form's records for R3, as the form prepares them.
     PickupFormData preparedR3();
     GeneratedShipment generateR3(const PickupFormData& data, TfProcAwbTerti& courier);
-    static PickupDocKey keyR3();
+    static DocumentKey keyR3();
     // Lists the documents of the last year and makes `nrDoc` current.
     void searchAndSelect(const QString& nrDoc);
     DocumentKey addDoc(const QString& nrDoc);

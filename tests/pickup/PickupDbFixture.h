@@ -4,6 +4,7 @@
 #include "TestDb.h"
 
 #include "app/TdmColvarin.h"
+#include "core/DocumentKey.h"
 #include "db/TdmCon.h"
 #include "pickup/PickupRecords.h"
 
@@ -33,9 +34,9 @@ protected:
         addPickupDoc(db.business(), tipDoc, nrDoc, partener, punctLucru);
     }
 
-    static PickupDocKey key(const char* tipDoc, const char* nrDoc)
+    static DocumentKey key(const char* tipDoc, const char* nrDoc)
     {
-        return PickupDocKey { QDate(2025, 9, 1), QString::fromUtf8(tipDoc), QString::fromUtf8(nrDoc) };
+        return DocumentKey { QDate(2025, 9, 1), QString::fromUtf8(tipDoc), QString::fromUtf8(nrDoc) };
     }
 
     TestDb db;

@@ -118,9 +118,7 @@ void PickupFormTest::cleanup()
 
 void PickupFormTest::openForm(const char* tipDoc, const char* nrDoc)
 {
-    m_form->paramDataDoc = QDate(2025, 9, 1);
-    m_form->paramTipDoc = QString::fromLatin1(tipDoc);
-    m_form->paramNrDoc = QString::fromLatin1(nrDoc);
+    m_form->setDocument({ QDate(2025, 9, 1), QString::fromLatin1(tipDoc), QString::fromLatin1(nrDoc) });
     m_clockBeforeOpen = QDateTime::currentDateTime();
     m_form->show();
     m_clockAfterOpen = QDateTime::currentDateTime();

@@ -124,7 +124,7 @@ protected:
 
     CourierSim sim;
     TfProcAwbTerti proc;
-    const PickupDocKey docKey = key("RepServ", "R3");
+    const DocumentKey docKey = key("RepServ", "R3");
     PickupFormData data;
 };
 

@@ -35,7 +35,7 @@ Strings show(Strings list)
 class PickupPrefill : public PickupDbTest
 {
 protected:
-    PickupFormData prepare(const PickupDocKey& key, const QDateTime& now = QDateTime::currentDateTime())
+    PickupFormData prepare(const DocumentKey& key, const QDateTime& now = QDateTime::currentDateTime())
     {
         PickupFormData data;
         PickupPreparation(dmCon, dmColvarin).prepare(key, data, now);

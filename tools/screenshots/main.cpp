@@ -159,9 +159,9 @@ int main(int argc, char* argv[])
         grid->setCurrentRow(row);
         if (!grid->currentValue(QStringLiteral("nr_awb_terti_fan")).toString().isEmpty())
             continue;
-        const PickupDocKey key { grid->currentValue(QStringLiteral("data_doc")).toDate(),
-                                 grid->currentValue(QStringLiteral("tip_doc")).toString(),
-                                 grid->currentValue(QStringLiteral("nr_doc")).toString() };
+        const DocumentKey key { grid->currentValue(QStringLiteral("data_doc")).toDate(),
+                                grid->currentValue(QStringLiteral("tip_doc")).toString(),
+                                grid->currentValue(QStringLiteral("nr_doc")).toString() };
         PickupFormData data;
         PickupPreparation(colvarin.dmCon, colvarin.dmColvarin).prepare(key, data);
         AwbTertiRecord& record = *data.dsMemAwbTerti;
