@@ -1,3 +1,4 @@
+#include "FakePickupForm.h"
 #include "ShipmentWorld.h"
 #include "app/AppTitle.h"
 #include "app/Messages.h"
@@ -16,19 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-// Stands in for the pickup form: the window sets the document and shows it modally.
-class FakePickupForm : public QDialog
-{
-public:
-    DocumentKey document;
-
-    bool execFor(const DocumentKey& key)
-    {
-        document = key;
-        return exec() == Accepted;
-    }
-};
 
 class ActionsGuiTest : public QObject
 {

@@ -1,3 +1,4 @@
+#include "FakePickupForm.h"
 #include "ShipmentWorld.h"
 #include "app/AppTitle.h"
 #include "app/Messages.h"
@@ -14,18 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-class FakePickupForm : public QDialog
-{
-public:
-    DocumentKey document;
-
-    bool execFor(const DocumentKey& key)
-    {
-        document = key;
-        return exec() == Accepted;
-    }
-};
 
 // What the operator would have seen while one action ran: the wait indicator, the paints of the document window
 // during the wait, and the JSON viewer at the end.
