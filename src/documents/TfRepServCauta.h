@@ -89,7 +89,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The controls are made at the first show or use, not at start; the grids then follow the lists.
+    // The controls are made at the first show, or before anything changes the lists so that the grids follow every
+    // change; not at start.
     void ensureBuilt();
     void buildControls();
     void bindLists();
