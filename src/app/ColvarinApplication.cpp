@@ -2,25 +2,32 @@
 
 ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
-    , m_loginProcess(dmCon, m_services.settings, m_services.title)
-    , m_pickupLauncher(fAwbFanCourierPreluareTerti)
-    , fMenuColvarin(dmCon, dmColvarin, frmLogin, *m_services.messages, [this] { fRepServCauta.showOrRaise(); })
+    , fMenuColvarin(*m_services.messages)
     , dmCon(m_services.settings)
+    , m_loginProcess(dmCon, m_services.settings, m_services.title)
     , frmLogin(m_loginProcess, *m_services.messages, m_services.rememberedLoginPath, &fMenuColvarin)
-    , fAwbFanCourierPreluareTerti(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fLocalitatiFanCourier)
+    , fAwbFanCourierPreluareTerti(dmCon, *m_services.messages)
+    , m_pickupLauncher(fAwbFanCourierPreluareTerti)
     , fProcAwbTerti(m_services.courierOptions)
-    , fRepServCauta(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, m_pickupLauncher, fJsonPretty,
-                    *m_services.fileOpener)
+    , fRepServCauta(dmCon, fProcAwbTerti, *m_services.messages, m_pickupLauncher, *m_services.fileOpener)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {
+    wire();
     CourierWait::install(&m_courierWait);
-    QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
-                     &TfVerificareFan::showOrRaise);
 }
 
 ColvarinApplication::~ColvarinApplication()
 {
     CourierWait::install(nullptr);
+}
+
+void ColvarinApplication::wire()
+{
+    fMenuColvarin.wire(dmCon, dmColvarin, frmLogin, [this] { fRepServCauta.showOrRaise(); });
+    fAwbFanCourierPreluareTerti.wire(dmColvarin, fProcAwbTerti, fLocalitatiFanCourier);
+    fRepServCauta.wire(dmColvarin, fJsonPretty);
+    QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
+                     &TfVerificareFan::showOrRaise);
 }

@@ -18,8 +18,8 @@
 #include "verification/TfVerificareFan.h"
 #include "widgets/CourierWaitIndicator.h"
 
-// Owns the ten forms and modules of a run, created once and in this order; each receives what it uses through its
-// constructor (some of them before the object they refer to is built, so constructors only keep references).
+// Owns the ten forms and modules of a run, created once and in this order. Each constructor takes only what is
+// already built; what an object uses of those built after it is handed over once all exist.
 class ColvarinApplication
 {
 public:
@@ -37,19 +37,29 @@ public:
     ~ColvarinApplication();
 
     TfMenuColvarin& menu() { return fMenuColvarin; }
+    TdmCon& connections() { return dmCon; }
+    TdmColvarin& courierConfiguration() { return dmColvarin; }
+    TfProcAwbTerti& courierClient() { return fProcAwbTerti; }
+    TfrmLogin& loginDialog() { return frmLogin; }
+    TfAwbFanCourierPreluareTerti& pickupForm() { return fAwbFanCourierPreluareTerti; }
+    TfRepServCauta& documentWindow() { return fRepServCauta; }
+    TfLocalitatiFanCourier& localityPicker() { return fLocalitatiFanCourier; }
+    TfJsonPretty& jsonViewer() { return fJsonPretty; }
+    TfVerificareFan& verificationWindow() { return fVerificareFan; }
 
 private:
+    void wire();
+
     Services m_services;
     // Courier requests of this run keep the windows painting while they wait.
     ThreadedCourierWait m_courierWait;
-    LoginProcess m_loginProcess;
-    ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
 
-public:
     TfMenuColvarin fMenuColvarin;
     TdmCon dmCon;
+    LoginProcess m_loginProcess;
     TfrmLogin frmLogin;
     TfAwbFanCourierPreluareTerti fAwbFanCourierPreluareTerti;
+    ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
     TfProcAwbTerti fProcAwbTerti;
     TfRepServCauta fRepServCauta;
     TdmColvarin dmColvarin;

@@ -33,12 +33,14 @@ QLabel* boldNavyLabel(const QString& text, QWidget* parent)
 
 TfMenuColvarin::TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
                                std::function<void()> showDocuments, QWidget* parent)
+    : TfMenuColvarin(messages, parent)
+{
+    wire(dmCon, dmColvarin, frmLogin, std::move(showDocuments));
+}
+
+TfMenuColvarin::TfMenuColvarin(Messages& messages, QWidget* parent)
     : QWidget(parent)
-    , m_dmCon(dmCon)
-    , m_dmColvarin(dmColvarin)
-    , m_frmLogin(frmLogin)
     , m_messages(messages)
-    , m_showDocuments(std::move(showDocuments))
 {
     setObjectName(QStringLiteral("fMenuColvarin"));
     setWindowTitle(QStringLiteral("fMenuColvarin"));
@@ -91,15 +93,24 @@ TfMenuColvarin::TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin
     connect(documentsButton, &QPushButton::clicked, this, &TfMenuColvarin::ButtonFiseServiceClick);
 }
 
+void TfMenuColvarin::wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin,
+                          std::function<void()> showDocuments)
+{
+    m_dmCon = &dmCon;
+    m_dmColvarin = &dmColvarin;
+    m_frmLogin = &frmLogin;
+    m_showDocuments = std::move(showDocuments);
+}
+
 void TfMenuColvarin::ButtonLoginClick()
 {
-    if (m_frmLogin.exec() != QDialog::Accepted)
+    if (m_frmLogin->exec() != QDialog::Accepted)
         return;
     m_panelLogin->hide();
     m_panelMenu->show();
-    m_labelDataBase->setText(m_dmCon.glDataBase);
-    m_labelUser->setText(QStringLiteral("User ") + m_dmCon.glUser);
-    runGuarded(m_messages, this, [this] { m_dmColvarin.loadConfiguration(); });
+    m_labelDataBase->setText(m_dmCon->glDataBase);
+    m_labelUser->setText(QStringLiteral("User ") + m_dmCon->glUser);
+    runGuarded(m_messages, this, [this] { m_dmColvarin->loadConfiguration(); });
 }
 
 void TfMenuColvarin::ButtonFiseServiceClick()

@@ -19,8 +19,13 @@ class TfMenuColvarin : public QWidget
 public:
     static const QString versionText;
 
+    explicit TfMenuColvarin(Messages& messages, QWidget* parent = nullptr);
+    // A menu alone, wired at once.
     TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
                    std::function<void()> showDocuments, QWidget* parent = nullptr);
+
+    // What the buttons use; given once, before the menu is shown.
+    void wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, std::function<void()> showDocuments);
 
     void ButtonLoginClick();
     void ButtonFiseServiceClick();
@@ -32,9 +37,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TdmCon& m_dmCon;
-    TdmColvarin& m_dmColvarin;
-    TfrmLogin& m_frmLogin;
+    TdmCon* m_dmCon = nullptr;
+    TdmColvarin* m_dmColvarin = nullptr;
+    TfrmLogin* m_frmLogin = nullptr;
     Messages& m_messages;
     std::function<void()> m_showDocuments;
     QWidget* m_panelLogin;

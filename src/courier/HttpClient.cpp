@@ -37,11 +37,33 @@ TransportError transportError(const QString& detail, bool requestSent = false)
     return TransportError(QStringLiteral("REST request failed: ") + detail, requestSent);
 }
 
+// The easy handle, made at the first request: a run that never calls the courier never starts libcurl.
+class LazyCurlHandle
+{
+public:
+    CURL* get()
+    {
+        if (m_handle)
+            return m_handle.get();
+        ensureCurlInitialised();
+        m_handle.reset(curl_easy_init());
+        if (!m_handle)
+            throw transportError(QStringLiteral("libcurl nu a putut fi initializat"));
+        // The cookie engine is switched on once, for the handle's life. The handle is never reset: libcurl 7.88
+        // drops the list that this option builds on every reset without freeing it, a leak per request.
+        curl_easy_setopt(m_handle.get(), CURLOPT_COOKIEFILE, "");
+        return m_handle.get();
+    }
+
+private:
+    CurlPtr m_handle;
+};
+
 } // namespace
 
 struct HttpClient::Private
 {
-    CurlPtr handle;
+    LazyCurlHandle handle;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // State of the transfer in progress.
@@ -153,15 +175,7 @@ struct HttpClient::Private
 HttpClient::HttpClient(HttpOptions options)
     : m_options(std::move(options))
     , d(std::make_unique<Private>())
-{
-    ensureCurlInitialised();
-    d->handle.reset(curl_easy_init());
-    if (!d->handle)
-        throw transportError(QStringLiteral("libcurl nu a putut fi initializat"));
-    // The cookie engine is switched on once, for the handle's life. The handle is never reset: libcurl 7.88 drops
-    // the list that this option builds on every reset without freeing it, a leak per request.
-    curl_easy_setopt(d->handle.get(), CURLOPT_COOKIEFILE, "");
-}
+{ }
 
 HttpClient::~HttpClient() = default;
 

@@ -16,6 +16,21 @@ TfJsonPretty::TfJsonPretty(QWidget* parent)
 {
     setObjectName(QStringLiteral("fJsonPretty"));
     setWindowTitle(QStringLiteral("fJsonPretty"));
+    resize(760, 620);
+    fitToScreen(this);
+}
+
+void TfJsonPretty::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void TfJsonPretty::ensureBuilt()
+{
+    if (Memo1)
+        return;
     auto* layout = new QVBoxLayout(this);
 
     Label1 = makeWindowHeading(QStringLiteral("Label"), this);
@@ -29,13 +44,11 @@ TfJsonPretty::TfJsonPretty(QWidget* parent)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     Memo1->setFont(mono);
     layout->addWidget(Memo1, 1);
-
-    resize(760, 620);
-    fitToScreen(this);
 }
 
 void TfJsonPretty::FormShow()
 {
+    ensureBuilt();
     Memo1->clear();
     Label1->setText(pLabel);
     Memo1->setPlainText(prettyPrintJson(pJsonString));

@@ -24,12 +24,16 @@ public:
     void FormClose();
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The widgets are made at the first show, not at start.
+    void ensureBuilt();
+
     QLabel* Label1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 };

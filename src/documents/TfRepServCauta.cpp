@@ -46,24 +46,48 @@ QDateEdit* dateEdit(const char* name, QWidget* parent)
 TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
                                PickupFormLauncher& pickupForm, TfJsonPretty& fJsonPretty, FileOpener& fileOpener,
                                QWidget* parent)
+    : TfRepServCauta(dmCon, procAwbTerti, messages, pickupForm, fileOpener, parent)
+{
+    wire(dmColvarin, fJsonPretty);
+}
+
+TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TfProcAwbTerti& procAwbTerti, Messages& messages,
+                               PickupFormLauncher& pickupForm, FileOpener& fileOpener, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_dmCon(dmCon)
-    , m_dmColvarin(dmColvarin)
     , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
     , m_pickupForm(pickupForm)
-    , m_jsonPretty(fJsonPretty)
     , m_fileOpener(fileOpener)
     , m_lists(dmCon.conKorlin)
-    , m_actions(m_lists, dmCon.conKorlin, dmColvarin, procAwbTerti)
 {
     setObjectName(QStringLiteral("fRepServCauta"));
     setWindowTitle(QStringLiteral("fRepServCauta"));
+    resize(1180, 780);
+    fitToScreen(this);
+}
+
+void TfRepServCauta::wire(TdmColvarin& dmColvarin, TfJsonPretty& fJsonPretty)
+{
+    m_dmColvarin = &dmColvarin;
+    m_jsonPretty = &fJsonPretty;
+    m_actions.emplace(m_lists, m_dmCon.conKorlin, dmColvarin, m_procAwbTerti);
+}
+
+void TfRepServCauta::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TfRepServCauta::ensureBuilt()
+{
+    if (cxGrid1)
+        return;
     buildControls();
     bindLists();
     connectActions();
-    resize(1180, 780);
-    fitToScreen(this);
 }
 
 GridColumns TfRepServCauta::documentColumns()
@@ -238,6 +262,7 @@ void TfRepServCauta::showOrRaise()
 
 void TfRepServCauta::FormShow()
 {
+    ensureBuilt();
     const QDate today = QDate::currentDate();
     cxDateEditIncep->setDate(searchPeriodStart(today));
     cxDateEditSf->setDate(today);
@@ -245,8 +270,9 @@ void TfRepServCauta::FormShow()
 
 void TfRepServCauta::ButtonCautaClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        searchDocuments(m_lists, m_dmCon, m_dmColvarin, m_procAwbTerti, cxDateEditIncep->date(), cxDateEditSf->date());
+        searchDocuments(m_lists, m_dmCon, *m_dmColvarin, m_procAwbTerti, cxDateEditIncep->date(), cxDateEditSf->date());
     });
 }
 

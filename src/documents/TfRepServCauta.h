@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DataGrid;
 class FileOpener;
 class Messages;
@@ -26,20 +28,42 @@ class TfRepServCauta : public QWidget
     Q_OBJECT
 
 public:
+    TfRepServCauta(TdmCon& dmCon, TfProcAwbTerti& procAwbTerti, Messages& messages, PickupFormLauncher& pickupForm,
+                   FileOpener& fileOpener, QWidget* parent = nullptr);
+    // A window alone, wired at once.
     TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
                    PickupFormLauncher& pickupForm, TfJsonPretty& fJsonPretty, FileOpener& fileOpener,
                    QWidget* parent = nullptr);
+
+    // What the window uses of the objects made after it; given once, before anything else is asked of it.
+    void wire(TdmColvarin& dmColvarin, TfJsonPretty& fJsonPretty);
 
     static GridColumns documentColumns();
     static GridColumns positionColumns();
     static GridColumns shipmentColumns();
 
     // The lists behind cxGrid1, cxGrid2 and cxGrid3; their current rows are the grids' current rows.
-    DocumentLists& lists() { return m_lists; }
-    const ShipmentActions& shipmentActions() const { return m_actions; }
-    DataGrid* documentGrid() const { return cxGrid1; }
-    DataGrid* positionGrid() const { return cxGrid2; }
-    DataGrid* shipmentGrid() const { return cxGrid3; }
+    DocumentLists& lists()
+    {
+        ensureBuilt();
+        return m_lists;
+    }
+    const ShipmentActions& shipmentActions() const { return *m_actions; }
+    DataGrid* documentGrid()
+    {
+        ensureBuilt();
+        return cxGrid1;
+    }
+    DataGrid* positionGrid()
+    {
+        ensureBuilt();
+        return cxGrid2;
+    }
+    DataGrid* shipmentGrid()
+    {
+        ensureBuilt();
+        return cxGrid3;
+    }
 
     // The menu's "Documente": shows the window, or brings it forward when it is already shown.
     void showOrRaise();
@@ -55,6 +79,8 @@ public:
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.
     void verificationRequested();
@@ -63,20 +89,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls are made at the first show, or before anything changes the lists so that the grids follow every
+    // change; not at start.
+    void ensureBuilt();
     void buildControls();
     void bindLists();
     void connectActions();
     void showJson(const JsonView& view);
 
     TdmCon& m_dmCon;
-    TdmColvarin& m_dmColvarin;
+    TdmColvarin* m_dmColvarin = nullptr;
     TfProcAwbTerti& m_procAwbTerti;
     Messages& m_messages;
     PickupFormLauncher& m_pickupForm;
-    TfJsonPretty& m_jsonPretty;
+    TfJsonPretty* m_jsonPretty = nullptr;
     FileOpener& m_fileOpener;
     DocumentLists m_lists;
-    ShipmentActions m_actions;
+    std::optional<ShipmentActions> m_actions;
 
     QLabel* Label1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;

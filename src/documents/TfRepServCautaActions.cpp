@@ -22,12 +22,13 @@ void TfRepServCauta::connectActions()
 
 void TfRepServCauta::ButtonPreluareStatusClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
         QString message;
         {
             // Gone before the final message or the error box.
             RefreshProgress progress(this);
-            message = m_actions.refreshAllStatuses(
+            message = m_actions->refreshAllStatuses(
                 [&progress](int current, int total) { return progress.update(current, total); });
         }
         m_messages.information(this, message);
@@ -36,24 +37,27 @@ void TfRepServCauta::ButtonPreluareStatusClick()
 
 void TfRepServCauta::ButtonVizualizeazaStatusAWBClick()
 {
-    runGuarded(m_messages, this, [this] { showJson(m_actions.refreshCurrentStatus()); });
+    ensureBuilt();
+    runGuarded(m_messages, this, [this] { showJson(m_actions->refreshCurrentStatus()); });
 }
 
 void TfRepServCauta::ButtonGenAwbRidicareClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        const DocumentKey key = m_actions.prepareGeneration();
+        const DocumentKey key = m_actions->prepareGeneration();
         if (!m_pickupForm.execFor(key))
             return;
-        m_actions.generationDone();
+        m_actions->generationDone();
         m_messages.information(this, ShipmentActions::generatedMessage);
     });
 }
 
 void TfRepServCauta::ButtonPrintPdfAwbClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        const QString path = m_actions.downloadLabel();
+        const QString path = m_actions->downloadLabel();
         if (!m_fileOpener.open(path))
             throw AppError(ShipmentActions::noPdfViewerMessage(path));
     });
@@ -61,18 +65,21 @@ void TfRepServCauta::ButtonPrintPdfAwbClick()
 
 void TfRepServCauta::ButtonVeziJsonAwbClick()
 {
-    runGuarded(m_messages, this, [this] { showJson(m_actions.awbJson()); });
+    ensureBuilt();
+    runGuarded(m_messages, this, [this] { showJson(m_actions->awbJson()); });
 }
 
 void TfRepServCauta::ButtonVeziJsonCmdClick()
 {
-    runGuarded(m_messages, this, [this] { showJson(m_actions.orderJson()); });
+    ensureBuilt();
+    runGuarded(m_messages, this, [this] { showJson(m_actions->orderJson()); });
 }
 
 void TfRepServCauta::BitBtn1Click()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        m_actions.deleteShipment([this](const QString& refusal, const QString& question) {
+        m_actions->deleteShipment([this](const QString& refusal, const QString& question) {
             m_messages.error(this, refusal);
             return m_messages.question(this, question);
         });
@@ -81,5 +88,5 @@ void TfRepServCauta::BitBtn1Click()
 
 void TfRepServCauta::showJson(const JsonView& view)
 {
-    m_jsonPretty.showJson(view.pLabel, view.pJsonString);
+    m_jsonPretty->showJson(view.pLabel, view.pJsonString);
 }

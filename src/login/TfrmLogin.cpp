@@ -49,7 +49,19 @@ TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString remembered
     setWindowTitle(QStringLiteral("frmLogin"));
     fitToScreen(this);
     setModal(true);
+}
 
+void TfrmLogin::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void TfrmLogin::ensureBuilt()
+{
+    if (m_edit1)
+        return;
     m_edit1 = makeEdit("Edit1", this);
     m_edit2 = makeEdit("Edit2", this);
     m_edit3 = makeEdit("Edit3", this);
@@ -106,6 +118,7 @@ void TfrmLogin::FormShow()
 
 void TfrmLogin::Button1Click()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
         RememberedLogin{m_edit1->text(), m_edit2->text()}.save(m_rememberedPath);
         m_login.login(m_edit1->text(), m_edit2->text(), m_edit3->text());

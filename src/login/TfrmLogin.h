@@ -17,17 +17,21 @@ public:
 
     void Button1Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
+    // The widgets are made at the first show: most runs open the dialog once, some never.
+    void ensureBuilt();
 
     LoginProcess& m_login;
     Messages& m_messages;
     QString m_rememberedPath;
-    QLineEdit* m_edit1;
-    QLineEdit* m_edit2;
-    QLineEdit* m_edit3;
-    QPushButton* m_button1;
+    QLineEdit* m_edit1 = nullptr;
+    QLineEdit* m_edit2 = nullptr;
+    QLineEdit* m_edit3 = nullptr;
+    QPushButton* m_button1 = nullptr;
 };

@@ -86,16 +86,39 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
                                                            TfProcAwbTerti& procAwbTerti, Messages& messages,
                                                            TfLocalitatiFanCourier& fLocalitatiFanCourier,
                                                            QWidget* parent)
+    : TfAwbFanCourierPreluareTerti(dmCon, messages, parent)
+{
+    wire(dmColvarin, procAwbTerti, fLocalitatiFanCourier);
+}
+
+TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, Messages& messages, QWidget* parent)
     : QDialog(parent)
     , m_dmCon(dmCon)
-    , m_dmColvarin(dmColvarin)
-    , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
-    , m_picker(fLocalitatiFanCourier)
 {
     setObjectName(QStringLiteral("fAwbFanCourierPreluareTerti"));
     setWindowTitle(QStringLiteral("fAwbFanCourierPreluareTerti"));
+}
 
+void TfAwbFanCourierPreluareTerti::wire(TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
+                                        TfLocalitatiFanCourier& fLocalitatiFanCourier)
+{
+    m_dmColvarin = &dmColvarin;
+    m_procAwbTerti = &procAwbTerti;
+    m_picker = &fLocalitatiFanCourier;
+}
+
+void TfAwbFanCourierPreluareTerti::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void TfAwbFanCourierPreluareTerti::ensureBuilt()
+{
+    if (m_generate)
+        return;
     auto* title = boldLabel(QStringLiteral("AWB Fan Courier ridicare de la terti"), 4);
     title->setObjectName(QStringLiteral("LabelTitlu"));
     m_docCaption = boldLabel(QString(), 2);
@@ -371,7 +394,7 @@ void TfAwbFanCourierPreluareTerti::FormShow()
     m_generate->setEnabled(true);
     QString failure;
     try {
-        PickupPreparation(m_dmCon, m_dmColvarin).prepare(docKey(), m_data);
+        PickupPreparation(m_dmCon, *m_dmColvarin).prepare(docKey(), m_data);
     } catch (const AppError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -469,10 +492,10 @@ void TfAwbFanCourierPreluareTerti::refreshLine(QString A::*member)
 void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString A::*judet)
 {
     runGuarded(m_messages, this, [&] {
-        if (m_picker.exec() != QDialog::Accepted)
+        if (m_picker->exec() != QDialog::Accepted)
             return;
         // "OK" on an empty list, or with every row filtered away, has no row to copy from.
-        const std::optional<FanLocality> chosen = m_picker.currentLocality();
+        const std::optional<FanLocality> chosen = m_picker->currentLocality();
         if (!chosen || !m_data.dsMemAwbTerti)
             return;
         setTextField(*m_data.dsMemAwbTerti, localitate, chosen->localitate);
@@ -485,7 +508,7 @@ void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString 
 void TfAwbFanCourierPreluareTerti::ButtonGenerareClick()
 {
     runGuarded(m_messages, this, [this] {
-        PickupGeneration(m_dmCon, m_dmColvarin, m_procAwbTerti).generate(docKey(), m_data);
+        PickupGeneration(m_dmCon, *m_dmColvarin, *m_procAwbTerti).generate(docKey(), m_data);
         accept();
     });
 }

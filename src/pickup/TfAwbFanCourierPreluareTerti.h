@@ -35,10 +35,15 @@ class TfAwbFanCourierPreluareTerti : public QDialog
     Q_OBJECT
 
 public:
+    TfAwbFanCourierPreluareTerti(TdmCon& dmCon, Messages& messages, QWidget* parent = nullptr);
+    // A form alone, wired at once.
     TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
                                  Messages& messages, TfLocalitatiFanCourier& fLocalitatiFanCourier,
                                  QWidget* parent = nullptr);
     ~TfAwbFanCourierPreluareTerti() override;
+
+    // What the form uses besides the connections; given once, before the form is shown.
+    void wire(TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, TfLocalitatiFanCourier& fLocalitatiFanCourier);
 
     QDate paramDataDoc;
     QString paramTipDoc;
@@ -52,6 +57,7 @@ public:
     const PickupFormData& formData() const { return m_data; }
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +66,8 @@ private:
     using A = AwbTertiRecord;
 
     void FormShow();
+    // The editors are made at the first show, not at start.
+    void ensureBuilt();
     void ButtonGenerareClick();
     void pickLocality(QString A::*localitate, QString A::*judet);
 
@@ -82,10 +90,10 @@ private:
     DocumentKey docKey() const;
 
     TdmCon& m_dmCon;
-    TdmColvarin& m_dmColvarin;
-    TfProcAwbTerti& m_procAwbTerti;
+    TdmColvarin* m_dmColvarin = nullptr;
+    TfProcAwbTerti* m_procAwbTerti = nullptr;
     Messages& m_messages;
-    TfLocalitatiFanCourier& m_picker;
+    TfLocalitatiFanCourier* m_picker = nullptr;
 
     PickupFormData m_data;
     // Editors change the records only when the operator acts, not while the form loads them.

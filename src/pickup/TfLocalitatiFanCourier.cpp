@@ -21,7 +21,21 @@ TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages
 {
     setObjectName(QStringLiteral("fLocalitatiFanCourier"));
     setWindowTitle(QStringLiteral("fLocalitatiFanCourier"));
+    resize(460, 560);
+    fitToScreen(this);
+}
 
+void TfLocalitatiFanCourier::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void TfLocalitatiFanCourier::ensureBuilt()
+{
+    if (cxGrid1)
+        return;
     auto* title = new QLabel(QStringLiteral("Localitati FanCourier"), this);
     title->setObjectName(QStringLiteral("Label1"));
     QFont font = title->font();
@@ -49,8 +63,6 @@ TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages
     layout->addWidget(title);
     layout->addWidget(cxGrid1, 1);
     layout->addLayout(buttons);
-    resize(460, 560);
-    fitToScreen(this);
 }
 
 void TfLocalitatiFanCourier::showEvent(QShowEvent* event)
@@ -72,7 +84,7 @@ void TfLocalitatiFanCourier::FormShow()
 
 std::optional<FanLocality> TfLocalitatiFanCourier::currentLocality() const
 {
-    if (cxGrid1->currentRow() < 0)
+    if (!cxGrid1 || cxGrid1->currentRow() < 0)
         return std::nullopt;
     return FanLocality { cxGrid1->currentValue(QStringLiteral("localitate")).toString(),
                          cxGrid1->currentValue(QStringLiteral("judet")).toString() };

@@ -30,13 +30,21 @@ public:
     // The grid's current row; nothing when the list is empty (not loaded) or the filter hides every row.
     std::optional<FanLocality> currentLocality() const;
 
-    DataGrid* grid() const { return cxGrid1; }
+    DataGrid* grid()
+    {
+        ensureBuilt();
+        return cxGrid1;
+    }
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
+    // The grid is made at the first show, not at start: many runs never pick a locality.
+    void ensureBuilt();
 
     TdmCon& m_dmCon;
     Messages& m_messages;

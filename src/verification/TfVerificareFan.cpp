@@ -16,14 +16,27 @@
 TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
                                  Messages& messages, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_dmCon(dmCon)
     , m_messages(messages)
     , m_check(dmCon.conKorlin, dmColvarin, procAwbTerti)
 {
     setObjectName(QStringLiteral("fVerificareFan"));
     setWindowTitle(QStringLiteral("fVerificareFan"));
-    buildControls(dmCon);
     resize(1100, 600);
     fitToScreen(this);
+}
+
+void TfVerificareFan::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TfVerificareFan::ensureBuilt()
+{
+    if (!cxGridVerificare)
+        buildControls();
 }
 
 GridColumns TfVerificareFan::columns()
@@ -36,7 +49,7 @@ GridColumns TfVerificareFan::columns()
              column("nr_doc"),   column("stare") };
 }
 
-void TfVerificareFan::buildControls(TdmCon& dmCon)
+void TfVerificareFan::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
 
@@ -66,7 +79,7 @@ void TfVerificareFan::buildControls(TdmCon& dmCon)
     top->addWidget(ButtonStergeLaFan);
     layout->addLayout(top);
 
-    cxGridVerificare = new DataGrid(dmCon.GridTableViewStyleSheetDevExpress, this);
+    cxGridVerificare = new DataGrid(m_dmCon.GridTableViewStyleSheetDevExpress, this);
     cxGridVerificare->setObjectName(QStringLiteral("cxGridVerificare"));
     cxGridVerificare->setColumns(columns());
     cxGridVerificare->setKeyFields({ QStringLiteral("tip"), QStringLiteral("numar") });
@@ -100,6 +113,7 @@ void TfVerificareFan::showList()
 
 void TfVerificareFan::ButtonCautaVerificareClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
         m_check.search(cxDateVerificare->date());
         showList();
@@ -108,6 +122,7 @@ void TfVerificareFan::ButtonCautaVerificareClick()
 
 void TfVerificareFan::ButtonStergeLaFanClick()
 {
+    ensureBuilt();
     runGuarded(m_messages, this, [this] {
         const int row = cxGridVerificare->currentRow();
         if (!m_messages.question(this, m_check.deletionQuestion(row)))

@@ -27,7 +27,11 @@ public:
     static GridColumns columns();
 
     FanDayCheck& check() { return m_check; }
-    DataGrid* grid() const { return cxGridVerificare; }
+    DataGrid* grid()
+    {
+        ensureBuilt();
+        return cxGridVerificare;
+    }
 
     // Shows the window (centred, fitting the screen, the first time), or brings it forward.
     void showOrRaise();
@@ -35,13 +39,18 @@ public:
     void ButtonCautaVerificareClick();
     void ButtonStergeLaFanClick();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildControls(TdmCon& dmCon);
+    // The controls are made at the first show or use, not at start.
+    void ensureBuilt();
+    void buildControls();
     void showList();
 
+    TdmCon& m_dmCon;
     Messages& m_messages;
     FanDayCheck m_check;
 

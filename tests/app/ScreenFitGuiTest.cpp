@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@ class ScreenFitGuiTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void hiddenWindowsWaitForTheirFirstShow();
     void everyWindowFitsTheScreen();
 
 private:
@@ -66,9 +68,9 @@ void ScreenFitGuiTest::initTestCase()
     services.messages = &m_recorded;
     services.fileOpener = &m_opener;
     m_app = std::make_unique<ColvarinApplication>(std::move(services));
-    m_app->dmCon.glUser = QStringLiteral("ion");
-    m_app->dmCon.glDataBase = QStringLiteral("korlin_test");
-    m_app->dmColvarin.loadConfiguration();
+    m_app->connections().glUser = QStringLiteral("ion");
+    m_app->connections().glDataBase = QStringLiteral("korlin_test");
+    m_app->courierConfiguration().loadConfiguration();
 }
 
 void ScreenFitGuiTest::cleanupTestCase()
@@ -120,6 +122,24 @@ void ScreenFitGuiTest::checkFits(const char* name, QWidget* window)
     }
 }
 
+// Only the main menu is made whole at start; the other windows exist, with their titles, and make their widgets
+// when first shown.
+void ScreenFitGuiTest::hiddenWindowsWaitForTheirFirstShow()
+{
+    ColvarinApplication& app = *m_app;
+    QVERIFY(app.menu().findChild<QPushButton*>(QStringLiteral("ButtonLogin")));
+    const std::pair<QWidget*, const char*> hidden[] = {
+        { &app.loginDialog(), "frmLogin" },         { &app.pickupForm(), "fAwbFanCourierPreluareTerti" },
+        { &app.documentWindow(), "fRepServCauta" }, { &app.localityPicker(), "fLocalitatiFanCourier" },
+        { &app.jsonViewer(), "fJsonPretty" },       { &app.verificationWindow(), "fVerificareFan" },
+    };
+    for (const auto& [window, title] : hidden) {
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->windowTitle(), QLatin1String(title));
+        QVERIFY2(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty(), title);
+    }
+}
+
 void ScreenFitGuiTest::everyWindowFitsTheScreen()
 {
     ColvarinApplication& app = *m_app;
@@ -138,40 +158,40 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
     const std::vector<Window> windows = {
         { "fMenuColvarin",
           [&](const Check& check) {
-              shown(&app.fMenuColvarin, check);
+              shown(&app.menu(), check);
           } },
         { "frmLogin",
           [&](const Check& check) {
-              shown(&app.frmLogin, check);
+              shown(&app.loginDialog(), check);
           } },
         { "fRepServCauta",
           [&](const Check& check) {
-              shown(&app.fRepServCauta, check);
+              shown(&app.documentWindow(), check);
           } },
         { "fAwbFanCourierPreluareTerti",
           [&](const Check& check) {
               onNextModal(check);
-              app.fAwbFanCourierPreluareTerti.execFor(
+              app.pickupForm().execFor(
                   { QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
         { "fLocalitatiFanCourier",
           [&](const Check& check) {
-              shown(&app.fLocalitatiFanCourier, check);
+              shown(&app.localityPicker(), check);
           } },
         { "fJsonPretty",
           [&](const Check& check) {
               onNextModal(check);
-              app.fJsonPretty.showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
+              app.jsonViewer().showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
         { "fVerificareFan",
           [&](const Check& check) {
-              shown(&app.fVerificareFan, check);
+              shown(&app.verificationWindow(), check);
           } },
         { "RefreshProgress",
           [&](const Check& check) {
-              RefreshProgress progress(&app.fRepServCauta);
+              RefreshProgress progress(&app.documentWindow());
               progress.update(0, 40);
-              check(app.fRepServCauta.findChild<QWidget*>(QStringLiteral("RefreshProgress")));
+              check(app.documentWindow().findChild<QWidget*>(QStringLiteral("RefreshProgress")));
           } },
         { "CourierWaitIndicator",
           [&](const Check& check) {
@@ -183,12 +203,12 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
         { "error message",
           [&](const Check& check) {
               onNextModal(check);
-              messages.error(&app.fRepServCauta, longAnswer);
+              messages.error(&app.documentWindow(), longAnswer);
           } },
         { "information message",
           [&](const Check& check) {
               onNextModal(check);
-              messages.information(&app.fRepServCauta, QStringLiteral("Statusurile au fost preluate"));
+              messages.information(&app.documentWindow(), QStringLiteral("Statusurile au fost preluate"));
           } },
     };
     for (const Window& window : windows)

@@ -117,12 +117,12 @@ void WindowTitlesX11Test::formsCarryTheirCaptionsAlone()
     ColvarinApplication colvarin(std::move(services));
 
     const std::pair<QWidget*, const char*> windows[] = {
-        { &colvarin.fMenuColvarin, "fMenuColvarin" },
-        { &colvarin.frmLogin, "frmLogin" },
-        { &colvarin.fAwbFanCourierPreluareTerti, "fAwbFanCourierPreluareTerti" },
-        { &colvarin.fRepServCauta, "fRepServCauta" },
-        { &colvarin.fLocalitatiFanCourier, "fLocalitatiFanCourier" },
-        { &colvarin.fJsonPretty, "fJsonPretty" },
+        { &colvarin.menu(), "fMenuColvarin" },
+        { &colvarin.loginDialog(), "frmLogin" },
+        { &colvarin.pickupForm(), "fAwbFanCourierPreluareTerti" },
+        { &colvarin.documentWindow(), "fRepServCauta" },
+        { &colvarin.localityPicker(), "fLocalitatiFanCourier" },
+        { &colvarin.jsonViewer(), "fJsonPretty" },
     };
     // Creating the native window hands the title to the server without showing the form (a show would read the
     // databases).
@@ -131,9 +131,9 @@ void WindowTitlesX11Test::formsCarryTheirCaptionsAlone()
         QTRY_COMPARE(shownTitle(id), QString::fromLatin1(caption));
     }
     // The menu is also shown for real, as at start.
-    colvarin.fMenuColvarin.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&colvarin.fMenuColvarin));
-    QTRY_COMPARE(shownTitle(colvarin.fMenuColvarin.winId()), QStringLiteral("fMenuColvarin"));
+    colvarin.menu().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colvarin.menu()));
+    QTRY_COMPARE(shownTitle(colvarin.menu().winId()), QStringLiteral("fMenuColvarin"));
     QVERIFY(messages.entries.empty());
 }
 

@@ -63,7 +63,7 @@ public:
     // The first document whose latest shipment satisfies `wanted`; false when there is none.
     bool selectDocument(const std::function<bool(const QString& nrAwb)>& wanted)
     {
-        DataGrid* documents = child<DataGrid>(&m_app->fRepServCauta, "cxGrid1");
+        DataGrid* documents = child<DataGrid>(&m_app->documentWindow(), "cxGrid1");
         for (int row = 0; row < documents->result().rowCount(); ++row) {
             documents->setCurrentRow(row);
             if (wanted(documents->currentValue(QStringLiteral("nr_awb_terti_fan")).toString()))
@@ -74,7 +74,7 @@ public:
 
     QString currentAwb() const
     {
-        return child<DataGrid>(&m_app->fRepServCauta, "cxGrid1")
+        return child<DataGrid>(&m_app->documentWindow(), "cxGrid1")
             ->currentValue(QStringLiteral("nr_awb_terti_fan"))
             .toString();
     }
@@ -118,7 +118,7 @@ public:
     }
 
 private:
-    void click(const char* button) { child<QPushButton>(&m_app->fRepServCauta, button)->click(); }
+    void click(const char* button) { child<QPushButton>(&m_app->documentWindow(), button)->click(); }
 
     void requireSilence(const QString& action)
     {

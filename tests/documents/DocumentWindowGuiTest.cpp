@@ -354,14 +354,17 @@ void DocumentWindowGuiTest::jsonViewerShowsTheTextLaidOutAndForgetsItOnClose()
 {
     TfJsonPretty viewer;
     QCOMPARE(viewer.windowTitle(), QStringLiteral("fJsonPretty"));
-    auto* label = viewer.findChild<QLabel*>(QStringLiteral("Label1"));
-    auto* memo = viewer.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    QVERIFY(label && memo);
-    QCOMPARE(label->text(), QStringLiteral("Label"));
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Its widgets are made at the first show.
+    QVERIFY(!viewer.findChild<QPlainTextEdit*>());
+    QLabel* label = nullptr;
+    QPlainTextEdit* memo = nullptr;
 
     bool checked = false;
     QTimer::singleShot(0, &viewer, [&] {
+        label = viewer.findChild<QLabel*>(QStringLiteral("Label1"));
+        memo = viewer.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(label && memo);
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(label->text(), QStringLiteral("Json AWB trimis. AWB = A101"));
         QCOMPARE(memo->toPlainText(), QStringLiteral("{\n    \"info\": {\n        \"weight\": 1.50\n    }\n}"));
         checked = true;

@@ -105,12 +105,12 @@ void WorkingDayTest::login()
     QCOMPARE(child<QLabel>(&m_app->menu(), "LabelUser")->text(), QStringLiteral("User ana.pop"));
     QCOMPARE(child<QLabel>(&m_app->menu(), "LabelDataBase")->text(), TestCluster::get().dbBusiness);
     // Behind a pooler the company's row sends the business connection to it as well.
-    QCOMPARE(m_app->dmCon.conKorlin.port(), TestCluster::get().programPort);
+    QCOMPARE(m_app->connections().conKorlin.port(), TestCluster::get().programPort);
 }
 
 QString WorkingDayTest::selectDocumentWithoutShipment()
 {
-    DataGrid* documents = child<DataGrid>(&m_app->fRepServCauta, "cxGrid1");
+    DataGrid* documents = child<DataGrid>(&m_app->documentWindow(), "cxGrid1");
     for (int row = 0; row < documents->result().rowCount(); ++row) {
         documents->setCurrentRow(row);
         if (documents->currentValue(QStringLiteral("nr_awb_terti_fan")).toString().isEmpty())
@@ -121,7 +121,7 @@ QString WorkingDayTest::selectDocumentWithoutShipment()
 
 QString WorkingDayTest::shipmentValue(const QString& field) const
 {
-    return m_app->fRepServCauta.findChild<DataGrid*>(QStringLiteral("cxGrid3"))->currentValue(field).toString();
+    return m_app->documentWindow().findChild<DataGrid*>(QStringLiteral("cxGrid3"))->currentValue(field).toString();
 }
 
 void WorkingDayTest::generateForCurrentDocument(bool pickLocality)
@@ -149,7 +149,7 @@ void WorkingDayTest::generateForCurrentDocument(bool pickLocality)
         }
     });
     m_messages.clear();
-    QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "ButtonGenAwbRidicare"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonGenAwbRidicare"), Qt::LeftButton);
     QCOMPARE(m_messages.last(), QStringLiteral("S-a generat AWB si comanda ridicare"));
 }
 
@@ -157,16 +157,16 @@ void WorkingDayTest::aWorkingDay()
 {
     login();
     QTest::mouseClick(child<QPushButton>(&m_app->menu(), "ButtonFiseService"), Qt::LeftButton);
-    QVERIFY(m_app->fRepServCauta.isVisible());
-    QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "ButtonCauta"), Qt::LeftButton);
+    QVERIFY(m_app->documentWindow().isVisible());
+    QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonCauta"), Qt::LeftButton);
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
-    QVERIFY(child<DataGrid>(&m_app->fRepServCauta, "cxGrid1")->visibleRowCount() > 3);
+    QVERIFY(child<DataGrid>(&m_app->documentWindow(), "cxGrid1")->visibleRowCount() > 3);
 
     // Generate for a document, the sender's locality chosen in the picker.
     const QString nrDoc = selectDocumentWithoutShipment();
     QVERIFY(!nrDoc.isEmpty());
     generateForCurrentDocument(true);
-    DataGrid* documents = child<DataGrid>(&m_app->fRepServCauta, "cxGrid1");
+    DataGrid* documents = child<DataGrid>(&m_app->documentWindow(), "cxGrid1");
     QCOMPARE(documents->currentValue(QStringLiteral("nr_doc")).toString(), nrDoc);
     const QString nrAwb = documents->currentValue(QStringLiteral("nr_awb_terti_fan")).toString();
     QCOMPARE(nrAwb.size(), 13);
@@ -180,12 +180,12 @@ void WorkingDayTest::aWorkingDay()
         QVERIFY(child<QPlainTextEdit>(viewer, "Memo1")->toPlainText().contains(QStringLiteral("\"locality\": \"Turda\"")));
         viewer->close();
     });
-    QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "ButtonVeziJsonAwb"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonVeziJsonAwb"), Qt::LeftButton);
 
     // Refresh the statuses until the courier reports the delivery.
     for (int pass = 0; pass < 12 && shipmentValue(QStringLiteral("status_awb")) != QStringLiteral("Livrat"); ++pass) {
         m_messages.clear();
-        QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "ButtonPreluareStatus"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonPreluareStatus"), Qt::LeftButton);
         QCOMPARE(m_messages.last(), QStringLiteral("Statusurile au fost preluate"));
     }
     QCOMPARE(shipmentValue(QStringLiteral("status_awb")), QStringLiteral("Livrat"));
@@ -193,7 +193,7 @@ void WorkingDayTest::aWorkingDay()
     QCOMPARE(documents->currentValue(QStringLiteral("status_awb")).toString(), QStringLiteral("Livrat"));
 
     // The label arrives as a real PDF.
-    QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "ButtonPrintPdfAwb"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonPrintPdfAwb"), Qt::LeftButton);
     QCOMPARE(m_opener.opened.size(), 1);
     QFile label(m_opener.opened.first());
     QVERIFY(label.open(QIODevice::ReadOnly));
@@ -205,9 +205,9 @@ void WorkingDayTest::aWorkingDay()
     generateForCurrentDocument(false);
     const QString deletedAwb = shipmentValue(QStringLiteral("nr_awb"));
     m_messages.clear();
-    QTest::mouseClick(child<QPushButton>(&m_app->fRepServCauta, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "BitBtn1"), Qt::LeftButton);
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
-    QCOMPARE(child<DataGrid>(&m_app->fRepServCauta, "cxGrid3")->visibleRowCount(), 0);
+    QCOMPARE(child<DataGrid>(&m_app->documentWindow(), "cxGrid3")->visibleRowCount(), 0);
     QCOMPARE(documents->currentValue(QStringLiteral("nr_doc")).toString(), second);
     QVERIFY(documents->currentValue(QStringLiteral("nr_awb_terti_fan")).toString().isEmpty());
     QVERIFY(QJsonDocument(m_sim.state()).toJson().contains(deletedAwb.toUtf8()));

@@ -96,7 +96,7 @@ void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
     services.messages = &m_messages;
     services.fileOpener = &opener;
     ColvarinApplication app(std::move(services));
-    TfRepServCauta& documents = app.fRepServCauta;
+    TfRepServCauta& documents = app.documentWindow();
     documents.showOrRaise();
 
     auto* open = child<QPushButton>(&documents, "ButtonVerificareFan");
@@ -106,7 +106,7 @@ void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
     QVERIFY(open->geometry().left() >= refresh.right());
     QVERIFY(open->geometry().top() < refresh.bottom() && open->geometry().bottom() > refresh.top());
 
-    TfVerificareFan& window = app.fVerificareFan;
+    TfVerificareFan& window = app.verificationWindow();
     QVERIFY(!window.isVisible());
     QTest::mouseClick(open, Qt::LeftButton);
     QTRY_VERIFY(window.isVisible());
