@@ -27,3 +27,8 @@ void TdmColvarin::loadConfiguration()
     glBaseUrl = field("base_url");
     glEuPunctLucru = field("eu_punct_lucru");
 }
+
+CourierAccount TdmColvarin::courierAccount() const
+{
+    return { glBaseUrl, glUserFan, glPassFan, glClientIdOcazional };
+}

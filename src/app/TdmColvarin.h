@@ -1,5 +1,7 @@
 #pragma once
 
+#include "courier/CourierAccount.h"
+
 #include <QString>
 
 class PgConnection;
@@ -15,6 +17,9 @@ public:
     // Reads the first configuration row. A missing row or a NULL value leaves the variable empty; a database
     // error is raised after the variables read so far have been set.
     void loadConfiguration();
+
+    // The variables as one value, read at the moment of the call.
+    CourierAccount courierAccount() const;
 
     QString glUserFan;
     QString glPassFan;

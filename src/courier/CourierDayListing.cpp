@@ -37,20 +37,14 @@ QDateTime courierDateTime(const QString& text)
 } // namespace
 
 template <typename ReadRow>
-void CourierDayListing::readAllPages(const Account& account, const QString& resource, const QString& dateText,
+void CourierDayListing::readAllPages(const CourierAccount& account, const QString& resource, const QString& dateText,
                                      const QString& word, ReadRow&& readRow)
 {
     qint64 pages = 1;
     for (int page = 1; page <= pages; ++page) {
         const QString pageWord = QStringLiteral("(Eroare %1 pagina %2)").arg(word).arg(page);
-        if (m_courier.vTokenFanCourier.isEmpty())
-            m_courier.procAwbFanCourierLogin(account.baseUrl, account.user, account.pass);
-        m_courier.RESTClient1.setBaseUrl(account.baseUrl);
+        m_courier.beginRequest(account, RestMethod::Get, resource);
         RestRequest& request = m_courier.RESTRequest1;
-        request.setResource(resource);
-        request.setMethod(RestMethod::Get);
-        request.clearParams();
-        request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_courier.vTokenFanCourier);
         request.addField(QStringLiteral("clientId"), account.clientId);
         request.addField(QStringLiteral("date"), dateText);
         request.addField(QStringLiteral("page"), QString::number(page));
@@ -92,15 +86,12 @@ void CourierDayListing::readAllPages(const Account& account, const QString& reso
     }
 }
 
-std::vector<ListedAwb> CourierDayListing::awbsOfDay(const QString& pBaseUrl, const QString& pUserName,
-                                                    const QString& pUserPass, const QString& pClientId,
-                                                    const QDate& day)
+std::vector<ListedAwb> CourierDayListing::awbsOfDay(const CourierAccount& account, const QDate& day)
 {
     std::vector<ListedAwb> listed;
     QSet<QString> seen;
-    readAllPages({ pBaseUrl, pUserName, pUserPass, pClientId }, QStringLiteral("/reports/awb"),
-                 day.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("lista AWB"),
-                 [&](const rapidjson::Value& row) {
+    readAllPages(account, QStringLiteral("/reports/awb"), day.toString(QStringLiteral("yyyy-MM-dd")),
+                 QStringLiteral("lista AWB"), [&](const rapidjson::Value& row) {
                      const QString number = textAt(&row, QStringLiteral("info.awbNumber"));
                      if (number.isEmpty() || number == QStringLiteral("null"))
                          return false;
@@ -115,15 +106,12 @@ std::vector<ListedAwb> CourierDayListing::awbsOfDay(const QString& pBaseUrl, con
     return listed;
 }
 
-std::vector<ListedOrder> CourierDayListing::ordersOfDay(const QString& pBaseUrl, const QString& pUserName,
-                                                        const QString& pUserPass, const QString& pClientId,
-                                                        const QDate& day)
+std::vector<ListedOrder> CourierDayListing::ordersOfDay(const CourierAccount& account, const QDate& day)
 {
     std::vector<ListedOrder> listed;
     QSet<QString> seen;
-    readAllPages({ pBaseUrl, pUserName, pUserPass, pClientId }, QStringLiteral("/reports/orders"),
-                 day.toString(QStringLiteral("dd-MM-yyyy")), QStringLiteral("lista comenzi"),
-                 [&](const rapidjson::Value& row) {
+    readAllPages(account, QStringLiteral("/reports/orders"), day.toString(QStringLiteral("dd-MM-yyyy")),
+                 QStringLiteral("lista comenzi"), [&](const rapidjson::Value& row) {
                      const QString id = textAt(&row, QStringLiteral("info.id"));
                      if (id.isEmpty() || id == QStringLiteral("null"))
                          return false;

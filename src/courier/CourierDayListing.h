@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CourierAccount.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -42,23 +44,14 @@ public:
         : m_courier(courier)
     { }
 
-    std::vector<ListedAwb> awbsOfDay(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                     const QString& pClientId, const QDate& day);
-    std::vector<ListedOrder> ordersOfDay(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                         const QString& pClientId, const QDate& day);
+    std::vector<ListedAwb> awbsOfDay(const CourierAccount& account, const QDate& day);
+    std::vector<ListedOrder> ordersOfDay(const CourierAccount& account, const QDate& day);
 
 private:
-    struct Account
-    {
-        const QString& baseUrl;
-        const QString& user;
-        const QString& pass;
-        const QString& clientId;
-    };
     // Calls `readRow` for every row of every page of `resource`; `word` names the listing in messages.
     template <typename ReadRow>
-    void readAllPages(const Account& account, const QString& resource, const QString& dateText, const QString& word,
-                      ReadRow&& readRow);
+    void readAllPages(const CourierAccount& account, const QString& resource, const QString& dateText,
+                      const QString& word, ReadRow&& readRow);
 
     TfProcAwbTerti& m_courier;
 };

@@ -59,6 +59,27 @@ private:
     CurlPtr m_handle;
 };
 
+SlistPtr headerList(const QList<QByteArray>& lines)
+{
+    SlistPtr headers;
+    auto appendHeader = [&headers](const char* line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line);
+        if (!grown)
+            throw transportError(QStringLiteral("memorie insuficienta"));
+        (void)headers.release();
+        headers.reset(grown);
+    };
+    for (const QByteArray& line : lines) {
+        // A value carrying a line break would smuggle extra headers into the request.
+        if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
+            throw transportError(QStringLiteral("antet HTTP invalid (contine caractere de control)"));
+        appendHeader(line.constData());
+    }
+    // Large bodies would otherwise wait for a "100 Continue" that not every server sends.
+    appendHeader("Expect:");
+    return headers;
+}
+
 } // namespace
 
 struct HttpClient::Private
@@ -139,6 +160,11 @@ struct HttpClient::Private
         return CURL_PREREQFUNC_OK;
     }
 
+    // The steps of one request: every option of the handle, the transfer, and a failed transfer's error.
+    void setOptions(const HttpOptions& options, const HttpRequestData& request, curl_slist* headers);
+    CURLcode transfer(const HttpOptions& options, const HttpRequestData& request);
+    TransportError failure(CURLcode result, const HttpOptions& options) const;
+
     bool pastRequestLimit() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()
@@ -179,36 +205,19 @@ HttpClient::HttpClient(HttpOptions options)
 
 HttpClient::~HttpClient() = default;
 
-HttpReply HttpClient::perform(const HttpRequestData& request)
+void HttpClient::Private::setOptions(const HttpOptions& options, const HttpRequestData& request, curl_slist* headers)
 {
-    SlistPtr headers;
-    auto appendHeader = [&headers](const char* line) {
-        curl_slist* grown = curl_slist_append(headers.get(), line);
-        if (!grown)
-            throw transportError(QStringLiteral("memorie insuficienta"));
-        (void)headers.release();
-        headers.reset(grown);
-    };
-    for (const QByteArray& line : request.headers) {
-        // A value carrying a line break would smuggle extra headers into the request.
-        if (line.contains('\r') || line.contains('\n') || line.contains('\0'))
-            throw transportError(QStringLiteral("antet HTTP invalid (contine caractere de control)"));
-        appendHeader(line.constData());
-    }
-    // Large bodies would otherwise wait for a "100 Continue" that not every server sends.
-    appendHeader("Expect:");
-
-    CURL* h = d->handle.get();
+    CURL* h = handle.get();
     // Every option is set again below; what only some requests set (a body, a method) is undone first, the body
     // before the method because setting it makes the request a POST.
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    d->resetTransfer(m_options);
-    d->abandon = request.abandon;
+    resetTransfer(options);
+    abandon = request.abandon;
 
-    const QByteArray caBundle = QFile::encodeName(m_options.caBundle);
+    const QByteArray caBundle = QFile::encodeName(options.caBundle);
     curl_easy_setopt(h, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -216,9 +225,9 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
     // The progress callback enforces the whole-request limit; this only backs it up.
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(m_options.requestTimeoutMs) + 1000L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.requestTimeoutMs) + 1000L);
     // libcurl sends a request once more by itself when a reused connection closes before any answer: the server
     // may have carried out the first one. A fresh connection is never retried that way, so a request that
     // changes state gets one, and a lost answer comes back as a failure of a request that was sent. That
@@ -231,17 +240,17 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
     if (!caBundle.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
     curl_easy_setopt(h, CURLOPT_USERAGENT, "wColvarin");
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, d->errorBuffer);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Private::onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Private::onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Private::onConnected);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, d.get());
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, d.get());
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     if (request.method == "GET") {
@@ -258,50 +267,64 @@ HttpReply HttpClient::perform(const HttpRequestData& request)
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
     }
+}
 
+CURLcode HttpClient::Private::transfer(const HttpOptions& options, const HttpRequestData& request)
+{
+    CURL* h = handle.get();
     CURLcode result = curl_easy_perform(h);
     // libcurl 7.88 counts its re-sends after a kept-alive connection died over the handle's whole life, not per
     // request: from the fifth stale connection of a run on, it gives up at once. A request that may go out again is
     // then sent once more, on a new connection, within the same whole-request limit.
-    if (result == CURLE_SEND_ERROR && !request.sendOnce && d->reply.statusLine.isEmpty()
-        && qstrncmp(d->errorBuffer, "Connection died", 15) == 0) {
-        const Clock::time_point started = d->started;
-        d->resetTransfer(m_options);
-        d->started = started;
+    if (result == CURLE_SEND_ERROR && !request.sendOnce && reply.statusLine.isEmpty()
+        && qstrncmp(errorBuffer, "Connection died", 15) == 0) {
+        const Clock::time_point start = started;
+        resetTransfer(options);
+        started = start;
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
         result = curl_easy_perform(h);
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    return result;
+}
 
-    if (result != CURLE_OK) {
-        if (d->overran || (result == CURLE_OPERATION_TIMEDOUT && d->pastRequestLimit()))
-            throw TransportError(
-                QStringLiteral("FanCourier nu a raspuns in %1 secunde.").arg((m_options.requestTimeoutMs + 999) / 1000),
-                d->connected, true);
-        if (d->bodyTooLarge)
-            throw transportError(QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(m_options.maxBodyBytes),
-                                 true);
-        if (d->readTimedOut)
-            throw transportError(
-                QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(m_options.readTimeoutMs),
-                true);
-        QString detail = d->errorBuffer[0] != '\0' ? QString::fromUtf8(d->errorBuffer)
-                                                   : QString::fromUtf8(curl_easy_strerror(result));
-        detail = detail.trimmed();
-        // libcurl names the TLS problem; the operator also needs to know where trust in the courier is set.
-        if (result == CURLE_PEER_FAILED_VERIFICATION)
-            detail += QStringLiteral(" - certificatul serverului nu a putut fi verificat; o autoritate de certificare "
-                                     "proprie se numeste in wColvarin.ini, sectiunea [courier], cheia ca_bundle");
-        else if (result == CURLE_SSL_CACERT_BADFILE)
-            detail += QStringLiteral(" - fisierul de autoritati numit in wColvarin.ini ([courier] ca_bundle) nu "
-                                     "poate fi citit");
-        // Once connected, the request was on its way: the server may have carried it out.
-        throw transportError(detail, d->connected);
-    }
+TransportError HttpClient::Private::failure(CURLcode result, const HttpOptions& options) const
+{
+    if (overran || (result == CURLE_OPERATION_TIMEDOUT && pastRequestLimit()))
+        return TransportError(
+            QStringLiteral("FanCourier nu a raspuns in %1 secunde.").arg((options.requestTimeoutMs + 999) / 1000),
+            connected, true);
+    if (bodyTooLarge)
+        return transportError(QStringLiteral("raspunsul serverului depaseste %1 octeti").arg(options.maxBodyBytes),
+                              true);
+    if (readTimedOut)
+        return transportError(
+            QStringLiteral("Read timed out: no data received for %1 milliseconds").arg(options.readTimeoutMs), true);
+    QString detail =
+        errorBuffer[0] != '\0' ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
+    detail = detail.trimmed();
+    // libcurl names the TLS problem; the operator also needs to know where trust in the courier is set.
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        detail += QStringLiteral(" - certificatul serverului nu a putut fi verificat; o autoritate de certificare "
+                                 "proprie se numeste in wColvarin.ini, sectiunea [courier], cheia ca_bundle");
+    else if (result == CURLE_SSL_CACERT_BADFILE)
+        detail += QStringLiteral(" - fisierul de autoritati numit in wColvarin.ini ([courier] ca_bundle) nu "
+                                 "poate fi citit");
+    // Once connected, the request was on its way: the server may have carried it out.
+    return transportError(detail, connected);
+}
+
+HttpReply HttpClient::perform(const HttpRequestData& request)
+{
+    const SlistPtr headers = headerList(request.headers);
+    d->setOptions(m_options, request, headers.get());
+    const CURLcode result = d->transfer(m_options, request);
+    if (result != CURLE_OK)
+        throw d->failure(result, m_options);
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(d->handle.get(), CURLINFO_RESPONSE_CODE, &status);
     d->reply.statusCode = int(status);
     return std::move(d->reply);
 }

@@ -28,13 +28,49 @@ TfProcAwbTerti::TfProcAwbTerti(CourierOptions options)
 
 void TfProcAwbTerti::procAwbFanCourierLogin(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass)
 {
-    RESTClient1.setBaseUrl(pBaseUrl);
+    procAwbFanCourierLogin(CourierAccount { pBaseUrl, pUserName, pUserPass, QString() });
+}
+
+QString TfProcAwbTerti::procAwbFanCourierInternAWB(const QString& pBaseUrl, const QString& pUserName,
+                                                   const QString& pUserPass, const QString& pJson)
+{
+    return procAwbFanCourierInternAWB(CourierAccount { pBaseUrl, pUserName, pUserPass, QString() }, pJson);
+}
+
+QString TfProcAwbTerti::procAwbFanCourierOrder(const QString& pBaseUrl, const QString& pUserName,
+                                               const QString& pUserPass, const QString& pJson)
+{
+    return procAwbFanCourierOrder(CourierAccount { pBaseUrl, pUserName, pUserPass, QString() }, pJson);
+}
+
+QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const QString& pBaseUrl, const QString& pUserName,
+                                                   const QString& pUserPass, const QString& pClientId,
+                                                   const QString& pAwb)
+{
+    return procAwbFanCourierDeleteAwb(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pAwb);
+}
+
+QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const QString& pBaseUrl, const QString& pUserName,
+                                                     const QString& pUserPass, const QString& pClientId,
+                                                     const QString& pIdOrder)
+{
+    return procAwbFanCourierDeleteOrder(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pIdOrder);
+}
+
+void TfProcAwbTerti::procAwbFanCourierLogin(const CourierAccount& account)
+{
+    RESTClient1.setBaseUrl(account.baseUrl);
+    requestToken(account);
+}
+
+void TfProcAwbTerti::requestToken(const CourierAccount& account)
+{
     RESTRequest1.setResource(QStringLiteral("/login"));
     RESTRequest1.setMethod(RestMethod::Post);
     RESTRequest1.setSendOnce(false);
     RESTRequest1.clearParams();
-    RESTRequest1.addField(QStringLiteral("username"), pUserName);
-    RESTRequest1.addField(QStringLiteral("password"), pUserPass);
+    RESTRequest1.addField(QStringLiteral("username"), account.userName);
+    RESTRequest1.addField(QStringLiteral("password"), account.password);
     execute(QStringLiteral("procAwbFanCourierLogin"));
     if (RESTResponse1.statusCode != 200)
         throw AppError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(RESTResponse1.statusCode));
@@ -48,12 +84,12 @@ void TfProcAwbTerti::procAwbFanCourierLogin(const QString& pBaseUrl, const QStri
     vTokenFanCourier = *token;
 }
 
-void TfProcAwbTerti::beginRequest(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                  RestMethod method, const QString& resource)
+void TfProcAwbTerti::beginRequest(const CourierAccount& account, RestMethod method, const QString& resource)
 {
+    // Set once, before the login, so that the login and the request go to the same place.
+    RESTClient1.setBaseUrl(account.baseUrl);
     if (vTokenFanCourier.isEmpty())
-        procAwbFanCourierLogin(pBaseUrl, pUserName, pUserPass);
-    RESTClient1.setBaseUrl(pBaseUrl);
+        requestToken(account);
     RESTRequest1.setResource(resource);
     RESTRequest1.setMethod(method);
     // Past the login, every request but a reading one creates or deletes something at the courier.
@@ -91,11 +127,10 @@ void TfProcAwbTerti::requireObject(const JsonRead& json, const QString& operatio
                        + QStringLiteral(") - Raspunsul nu este un obiect JSON. Content = ") + RESTResponse1.content);
 }
 
-QString TfProcAwbTerti::procAwbFanCourierInternAWB(const QString& pBaseUrl, const QString& pUserName,
-                                                   const QString& pUserPass, const QString& pJson)
+QString TfProcAwbTerti::procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson)
 {
     const QString word = QStringLiteral("AWB Intern");
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Post, QStringLiteral("/intern-awb"));
+    beginRequest(account, RestMethod::Post, QStringLiteral("/intern-awb"));
     RESTRequest1.setJsonBody(pJson);
     executeExpecting(200, word);
 
@@ -117,11 +152,10 @@ QString TfProcAwbTerti::procAwbFanCourierInternAWB(const QString& pBaseUrl, cons
     return *awb;
 }
 
-QString TfProcAwbTerti::procAwbFanCourierOrder(const QString& pBaseUrl, const QString& pUserName,
-                                               const QString& pUserPass, const QString& pJson)
+QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson)
 {
     const QString word = QStringLiteral("Order");
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Post, QStringLiteral("/order"));
+    beginRequest(account, RestMethod::Post, QStringLiteral("/order"));
     RESTRequest1.setJsonBody(pJson);
     executeExpecting(201, word);
 
@@ -136,12 +170,10 @@ QString TfProcAwbTerti::procAwbFanCourierOrder(const QString& pBaseUrl, const QS
     return *text;
 }
 
-QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const QString& pBaseUrl, const QString& pUserName,
-                                                   const QString& pUserPass, const QString& pClientId,
-                                                   const QString& pAwb)
+QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& pAwb)
 {
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Delete, QStringLiteral("/awb"));
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    beginRequest(account, RestMethod::Delete, QStringLiteral("/awb"));
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(QStringLiteral("awb"), pAwb);
     executeExpecting(200, QStringLiteral("Delete AWB"));
     if (!RESTResponse1.content.contains(deleteSuccessMarker))
@@ -149,12 +181,10 @@ QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const QString& pBaseUrl, cons
     return QStringLiteral("OK");
 }
 
-QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const QString& pBaseUrl, const QString& pUserName,
-                                                     const QString& pUserPass, const QString& pClientId,
-                                                     const QString& pIdOrder)
+QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& pIdOrder)
 {
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Delete, QStringLiteral("/order"));
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    beginRequest(account, RestMethod::Delete, QStringLiteral("/order"));
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(QStringLiteral("id"), pIdOrder);
     executeExpecting(200, QStringLiteral("Delete Order"));
     if (!RESTResponse1.content.contains(deleteSuccessMarker))

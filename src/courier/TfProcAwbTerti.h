@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CourierAccount.h"
 #include "RestRequest.h"
 #include "core/AppError.h"
 
@@ -42,6 +43,13 @@ struct TrackedStatus
 {
     QString status;
     QString dataFinalizare;
+};
+
+// What one tracking operation returns: the status and date read from its answer, and the answer itself for
+// display.
+struct TrackingAnswer : TrackedStatus
+{
+    QString raspunsFan;
 };
 
 // One row of a tracking answer for many AWBs or orders: what it tells, or why it cannot be used.
@@ -93,14 +101,26 @@ public:
                                       const QString& pClientId, const QString& pNrOrder, QString& statusOrder,
                                       QString& dataFinalizareOrder, QString& raspunsFanOrder);
 
+    // The same operations with the account as one value; the ones above only gather it and call these.
+    void procAwbFanCourierLogin(const CourierAccount& account);
+    QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson);
+    QString procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson);
+    QString procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& pAwb);
+    QString procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& pIdOrder);
+    QString procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& pNrAwb);
+    TrackingAnswer procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& pNrAwb);
+    TrackingAnswer procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& pNrOrder);
+
     // Tracking of many AWBs or pickup orders in one request (the courier repeats "awb[]" and "orderId[]"): the rows
     // that came back, each read by the rules of the single operation. An id may be missing from the answer.
     // std::nullopt when the courier refused the request with a 4xx status; any other failure raises the single
     // operation's message for the whole answer.
-    std::optional<TrackedRows> trackAwbs(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                         const QString& pClientId, const QStringList& awbs);
-    std::optional<TrackedRows> trackOrders(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                           const QString& pClientId, const QStringList& orderIds);
+    std::optional<TrackedRows> trackAwbs(const CourierAccount& account, const QStringList& awbs);
+    std::optional<TrackedRows> trackOrders(const CourierAccount& account, const QStringList& orderIds);
+
+    // The first steps of every operation but the login, for requests built outside this class: the base URL, a
+    // login if no token is held, then a fresh request with the bearer header.
+    void beginRequest(const CourierAccount& account, RestMethod method, const QString& resource);
 
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
@@ -108,9 +128,8 @@ public:
     static QString labelPathIn(const QString& folder);
 
 private:
-    // Token if none is held, then a fresh request with the bearer header.
-    void beginRequest(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass, RestMethod method,
-                      const QString& resource);
+    // The login request, sent to the base URL already set.
+    void requestToken(const CourierAccount& account);
     // Executes and fails with "(Eroare <word>) - StatusCode = ..." unless the expected status came back.
     void executeExpecting(int expectedStatus, const QString& operationWord);
     // Executes; a request past its whole-request limit fails with "(<operation>) - FanCourier nu a raspuns ...".
@@ -118,15 +137,12 @@ private:
     // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.
     void requireObject(const JsonRead& json, const QString& operationWord) const;
     // A tracking report for one id, read only when it is a JSON object whose "status" is "success".
-    std::unique_ptr<const JsonRead> trackingReport(const QString& pBaseUrl, const QString& pUserName,
-                                                   const QString& pUserPass, const QString& resource,
-                                                   const QString& idField, const QString& pClientId,
-                                                   const QString& id, const QString& word);
+    std::unique_ptr<const JsonRead> trackingReport(const CourierAccount& account, const QString& resource,
+                                                   const QString& idField, const QString& id, const QString& word);
 
     // The status test and the "status" test of a tracking answer already received.
     std::unique_ptr<const JsonRead> successReport(const QString& word);
-    std::optional<TrackedRows> trackMany(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
-                                         const QString& resource, const QString& idField, const QString& pClientId,
+    std::optional<TrackedRows> trackMany(const CourierAccount& account, const QString& resource, const QString& idField,
                                          const QStringList& ids, const QString& rowIdMember, const QString& word,
                                          TrackedStatus (*readRow)(const rapidjson::Value*, const QString&));
 

@@ -203,8 +203,13 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const Q
                                                 const QString& pUserPass, const QString& pClientId,
                                                 const QString& pNrAwb)
 {
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, QStringLiteral("/awb/label"));
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    return procAwbFanCourierAWBPdf(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pNrAwb);
+}
+
+QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& pNrAwb)
+{
+    beginRequest(account, RestMethod::Get, QStringLiteral("/awb/label"));
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(QStringLiteral("awbs[]"), pNrAwb);
     RESTRequest1.addField(QStringLiteral("pdf"), QStringLiteral("1"));
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
@@ -233,13 +238,12 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const Q
     return path;
 }
 
-std::unique_ptr<const JsonRead> TfProcAwbTerti::trackingReport(const QString& pBaseUrl, const QString& pUserName,
-                                                               const QString& pUserPass, const QString& resource,
-                                                               const QString& idField, const QString& pClientId,
-                                                               const QString& id, const QString& word)
+std::unique_ptr<const JsonRead> TfProcAwbTerti::trackingReport(const CourierAccount& account, const QString& resource,
+                                                               const QString& idField, const QString& id,
+                                                               const QString& word)
 {
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, resource);
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    beginRequest(account, RestMethod::Get, resource);
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(idField, id);
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
     executeExpecting(200, word);
@@ -255,15 +259,13 @@ std::unique_ptr<const JsonRead> TfProcAwbTerti::successReport(const QString& wor
     return json;
 }
 
-std::optional<TrackedRows> TfProcAwbTerti::trackMany(const QString& pBaseUrl, const QString& pUserName,
-                                                     const QString& pUserPass, const QString& resource,
-                                                     const QString& idField, const QString& pClientId,
-                                                     const QStringList& ids, const QString& rowIdMember,
-                                                     const QString& word,
+std::optional<TrackedRows> TfProcAwbTerti::trackMany(const CourierAccount& account, const QString& resource,
+                                                     const QString& idField, const QStringList& ids,
+                                                     const QString& rowIdMember, const QString& word,
                                                      TrackedStatus (*readRow)(const rapidjson::Value*, const QString&))
 {
-    beginRequest(pBaseUrl, pUserName, pUserPass, RestMethod::Get, resource);
-    RESTRequest1.addField(QStringLiteral("clientId"), pClientId);
+    beginRequest(account, RestMethod::Get, resource);
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     for (const QString& id : ids)
         RESTRequest1.addField(idField, id);
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
@@ -309,23 +311,35 @@ std::optional<TrackedRows> TfProcAwbTerti::trackMany(const QString& pBaseUrl, co
     return rows;
 }
 
-std::optional<TrackedRows> TfProcAwbTerti::trackAwbs(const QString& pBaseUrl, const QString& pUserName,
-                                                     const QString& pUserPass, const QString& pClientId,
-                                                     const QStringList& awbs)
+std::optional<TrackedRows> TfProcAwbTerti::trackAwbs(const CourierAccount& account, const QStringList& awbs)
 {
-    return trackMany(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"),
-                     pClientId, awbs, QStringLiteral("awbNumber"), kAwbWord, readAwbRow);
+    return trackMany(account, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"), awbs,
+                     QStringLiteral("awbNumber"), kAwbWord, readAwbRow);
 }
 
-std::optional<TrackedRows> TfProcAwbTerti::trackOrders(const QString& pBaseUrl, const QString& pUserName,
-                                                       const QString& pUserPass, const QString& pClientId,
-                                                       const QStringList& orderIds)
+std::optional<TrackedRows> TfProcAwbTerti::trackOrders(const CourierAccount& account, const QStringList& orderIds)
 {
-    return trackMany(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/orders/tracking"),
-                     QStringLiteral("orderId[]"), pClientId, orderIds, QStringLiteral("orderId"), kOrderWord,
-                     readOrderRow);
+    return trackMany(account, QStringLiteral("reports/orders/tracking"), QStringLiteral("orderId[]"), orderIds,
+                     QStringLiteral("orderId"), kOrderWord, readOrderRow);
 }
 
+TrackingAnswer TfProcAwbTerti::procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& pNrAwb)
+{
+    const auto report =
+        trackingReport(account, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"), pNrAwb, kAwbWord);
+    const QString& content = RESTResponse1.content;
+    return { readAwbRow(report->find(QStringLiteral("data[0]")), content), content };
+}
+
+TrackingAnswer TfProcAwbTerti::procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& pNrOrder)
+{
+    const auto report = trackingReport(account, QStringLiteral("reports/orders/tracking"), QStringLiteral("orderId[]"),
+                                       pNrOrder, kOrderWord);
+    const QString& content = RESTResponse1.content;
+    return { readOrderRow(report->find(QStringLiteral("data[0]")), content), content };
+}
+
+// The outputs are emptied first, so that a failure leaves them empty.
 void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const QString& pUserName,
                                                 const QString& pUserPass, const QString& pClientId,
                                                 const QString& pNrAwb, QString& statusAWB, QString& dataFinalizareAWB,
@@ -334,14 +348,11 @@ void TfProcAwbTerti::procAwbFanCourierAWBStatus(const QString& pBaseUrl, const Q
     statusAWB.clear();
     dataFinalizareAWB.clear();
     raspunsFanAWB.clear();
-
-    const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/awb/tracking"),
-                                       QStringLiteral("awb[]"), pClientId, pNrAwb, kAwbWord);
-    const QString& content = RESTResponse1.content;
-    const TrackedStatus tracked = readAwbRow(report->find(QStringLiteral("data[0]")), content);
-    statusAWB = tracked.status;
-    dataFinalizareAWB = tracked.dataFinalizare;
-    raspunsFanAWB = content;
+    TrackingAnswer answer =
+        procAwbFanCourierAWBStatus(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pNrAwb);
+    statusAWB = std::move(answer.status);
+    dataFinalizareAWB = std::move(answer.dataFinalizare);
+    raspunsFanAWB = std::move(answer.raspunsFan);
 }
 
 void TfProcAwbTerti::procAwbFanCourierOrderStatus(const QString& pBaseUrl, const QString& pUserName,
@@ -352,12 +363,9 @@ void TfProcAwbTerti::procAwbFanCourierOrderStatus(const QString& pBaseUrl, const
     statusOrder.clear();
     dataFinalizareOrder.clear();
     raspunsFanOrder.clear();
-
-    const auto report = trackingReport(pBaseUrl, pUserName, pUserPass, QStringLiteral("reports/orders/tracking"),
-                                       QStringLiteral("orderId[]"), pClientId, pNrOrder, kOrderWord);
-    const QString& content = RESTResponse1.content;
-    const TrackedStatus tracked = readOrderRow(report->find(QStringLiteral("data[0]")), content);
-    statusOrder = tracked.status;
-    dataFinalizareOrder = tracked.dataFinalizare;
-    raspunsFanOrder = content;
+    TrackingAnswer answer =
+        procAwbFanCourierOrderStatus(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pNrOrder);
+    statusOrder = std::move(answer.status);
+    dataFinalizareOrder = std::move(answer.dataFinalizare);
+    raspunsFanOrder = std::move(answer.raspunsFan);
 }

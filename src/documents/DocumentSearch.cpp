@@ -18,7 +18,7 @@ void searchDocuments(DocumentLists& lists, const TdmCon& dmCon, const TdmColvari
 {
     lists.search(dmCon.glUser, dmCon.glUserRol, dataIncep, dataSf);
     try {
-        courier.procAwbFanCourierLogin(dmColvarin.glBaseUrl, dmColvarin.glUserFan, dmColvarin.glPassFan);
+        courier.procAwbFanCourierLogin(dmColvarin.courierAccount());
     } catch (const std::exception&) {
         // Renewing the token is a courtesy to the next courier call; that call logs in again if it must.
     }

@@ -58,8 +58,7 @@ QString ShipmentActions::downloadLabel()
     m_lists.refreshShipments();
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);
-    return m_procAwbTerti.procAwbFanCourierAWBPdf(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
-                                                  m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional,
+    return m_procAwbTerti.procAwbFanCourierAWBPdf(m_dmColvarin.courierAccount(),
                                                   m_lists.shipment(QStringLiteral("nr_awb")).toString());
 }
 
@@ -124,13 +123,9 @@ Deletion deleteAtCourier(Request request, const QString& what, const QString& wh
 
 bool ShipmentActions::orderCancelled(const QString& idOrder)
 {
-    QString status;
-    QString date;
     QString content;
     try {
-        m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
-                                                    m_dmColvarin.glPassFan, m_dmColvarin.glClientIdOcazional, idOrder,
-                                                    status, date, content);
+        content = m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.courierAccount(), idOrder).raspunsFan;
     } catch (const std::exception&) {
         // An order the courier cannot report on is the operator's to judge.
         return false;
@@ -155,11 +150,7 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
         const QString nrAwb = m_lists.shipment(QStringLiteral("nr_awb")).toString();
         const QString id = idOrder.toString();
         const Deletion order = deleteAtCourier(
-            [&] {
-                return m_procAwbTerti.procAwbFanCourierDeleteOrder(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
-                                                                   m_dmColvarin.glPassFan,
-                                                                   m_dmColvarin.glClientIdOcazional, id);
-            },
+            [&] { return m_procAwbTerti.procAwbFanCourierDeleteOrder(m_dmColvarin.courierAccount(), id); },
             QStringLiteral("comenzii %1").arg(id), QStringLiteral("comanda %1").arg(id),
             [&] { return orderCancelled(id); }, onRefusal);
         if (order == Deletion::Kept)
@@ -175,11 +166,7 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     if (m_lists.shipment(QStringLiteral("id_order")).isNull() && !nrAwb.isNull()) {
         const QString number = nrAwb.toString();
         const Deletion awb = deleteAtCourier(
-            [&] {
-                return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan,
-                                                                 m_dmColvarin.glPassFan,
-                                                                 m_dmColvarin.glClientIdOcazional, number);
-            },
+            [&] { return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.courierAccount(), number); },
             QStringLiteral("AWB-ului %1").arg(number), QStringLiteral("AWB-ul %1").arg(number), [] { return false; },
             onRefusal);
         if (awb == Deletion::Done) {

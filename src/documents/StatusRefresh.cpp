@@ -164,27 +164,18 @@ TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
     TrackedRows rows;
     if (ids.isEmpty())
         return rows;
-    const TdmColvarin& c = m_dmColvarin;
-    std::optional<TrackedRows> answered = orders
-        ? m_procAwbTerti.trackOrders(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids)
-        : m_procAwbTerti.trackAwbs(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, ids);
+    const CourierAccount account = m_dmColvarin.courierAccount();
+    std::optional<TrackedRows> answered =
+        orders ? m_procAwbTerti.trackOrders(account, ids) : m_procAwbTerti.trackAwbs(account, ids);
     if (answered)
         rows = std::move(*answered);
     for (const QString& id : ids) {
         if (rows.contains(id))
             continue;
         TrackedRow& single = rows[id];
-        QString status;
-        QString dataFinalizare;
-        QString raspuns;
         try {
-            if (orders)
-                m_procAwbTerti.procAwbFanCourierOrderStatus(c.glBaseUrl, c.glUserFan, c.glPassFan,
-                                                            c.glClientIdOcazional, id, status, dataFinalizare, raspuns);
-            else
-                m_procAwbTerti.procAwbFanCourierAWBStatus(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional,
-                                                          id, status, dataFinalizare, raspuns);
-            single.tracked = TrackedStatus { status, dataFinalizare };
+            single.tracked = TrackedStatus(orders ? m_procAwbTerti.procAwbFanCourierOrderStatus(account, id)
+                                                  : m_procAwbTerti.procAwbFanCourierAWBStatus(account, id));
         } catch (const TrackingRowError& e) {
             single.error = e.message();
         }
@@ -253,32 +244,22 @@ QString StatusRefresh::refreshShipment(const QString& nrAwb, const QVariant& idO
 // The tracked values are kept only once the whole part is read: a part that fails leaves its columns as they were.
 void StatusRefresh::trackAwb(const QString& nrAwb, Tracked& tracked)
 {
-    QString statusAWB;
-    QString dataFinalizareAWB;
-    QString raspunsFanAWB;
-    m_procAwbTerti.procAwbFanCourierAWBStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                              m_dmColvarin.glClientIdOcazional, nrAwb, statusAWB, dataFinalizareAWB,
-                                              raspunsFanAWB);
-    if (!dataFinalizareAWB.isEmpty())
-        tracked.dataFinalizareAwb = courierDateTime(dataFinalizareAWB, QStringLiteral("AWB ") + nrAwb);
-    tracked.statusAwb = statusAWB;
-    tracked.raspunsFanAwb = raspunsFanAWB;
+    const TrackingAnswer answer = m_procAwbTerti.procAwbFanCourierAWBStatus(m_dmColvarin.courierAccount(), nrAwb);
+    if (!answer.dataFinalizare.isEmpty())
+        tracked.dataFinalizareAwb = courierDateTime(answer.dataFinalizare, QStringLiteral("AWB ") + nrAwb);
+    tracked.statusAwb = answer.status;
+    tracked.raspunsFanAwb = answer.raspunsFan;
     tracked.awbRead = true;
 }
 
 void StatusRefresh::trackOrder(const QString& nrAwb, const QString& idOrder, Tracked& tracked)
 {
-    QString statusOrder;
-    QString dataFinalizareOrder;
-    QString raspunsFanOrder;
-    m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.glBaseUrl, m_dmColvarin.glUserFan, m_dmColvarin.glPassFan,
-                                                m_dmColvarin.glClientIdOcazional, idOrder, statusOrder,
-                                                dataFinalizareOrder, raspunsFanOrder);
-    if (!dataFinalizareOrder.isEmpty())
-        tracked.dataFinalizareOrder = courierDateTime(dataFinalizareOrder,
+    const TrackingAnswer answer = m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.courierAccount(), idOrder);
+    if (!answer.dataFinalizare.isEmpty())
+        tracked.dataFinalizareOrder = courierDateTime(answer.dataFinalizare,
                                                       QStringLiteral("comanda de ridicare ") + idOrder
                                                           + QStringLiteral(" (AWB ") + nrAwb + QStringLiteral(")"));
-    tracked.statusOrder = statusOrder;
+    tracked.statusOrder = answer.status;
     tracked.orderAsked = true;
 }
 

@@ -216,9 +216,9 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     if (const std::optional<QString> error = firstInputError(record))
         throw AppError(*error);
 
-    const TdmColvarin& cfg = m_dmColvarin;
+    const CourierAccount account = m_dmColvarin.courierAccount();
     GeneratedShipment shipment;
-    shipment.jsonAwb = serializeFanAwb(buildAwbRequest(record, cfg.glClientIdOcazional));
+    shipment.jsonAwb = serializeFanAwb(buildAwbRequest(record, account.clientId));
 
     // Two operators on the same document: the second is turned away here, or finds the first one's shipment.
     PgConnection& db = m_dmCon.conKorlin;
@@ -231,8 +231,7 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
         throw AppError(QStringLiteral("Fisa de service are deja AWB si comanda ridicare generata"));
 
     try {
-        shipment.nrAwb =
-            m_proc.procAwbFanCourierInternAWB(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonAwb);
+        shipment.nrAwb = m_proc.procAwbFanCourierInternAWB(account, shipment.jsonAwb);
     } catch (const TransportError& e) {
         if (!e.requestSent())
             throw;
@@ -244,9 +243,8 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     }
     try {
         shipment.jsonOrder =
-            serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, cfg.glClientIdOcazional));
-        shipment.idOrder =
-            m_proc.procAwbFanCourierOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, shipment.jsonOrder);
+            serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, account.clientId));
+        shipment.idOrder = m_proc.procAwbFanCourierOrder(account, shipment.jsonOrder);
         insertShipment(key, shipment);
         lock.commit();
     } catch (const std::exception& e) {
@@ -276,7 +274,7 @@ void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShi
 
 void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist)
 {
-    const TdmColvarin& cfg = m_dmColvarin;
+    const CourierAccount account = m_dmColvarin.courierAccount();
     QStringList lines { cause };
     if (orderMayExist) {
         lines << QStringLiteral("Raspunsul FanCourier la comanda de ridicare nu a ajuns: o comanda pentru AWB %1 poate "
@@ -287,15 +285,14 @@ void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QS
     // The order first: a live pickup order for a deleted AWB would still send a courier.
     if (!idOrder.isEmpty()) {
         try {
-            m_proc.procAwbFanCourierDeleteOrder(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, cfg.glClientIdOcazional,
-                                                idOrder);
+            m_proc.procAwbFanCourierDeleteOrder(account, idOrder);
         } catch (const std::exception& e) {
             lines << QStringLiteral("Anularea comenzii ridicare %1 a esuat: %2").arg(idOrder, messageOf(e));
             leftAtCourier << QStringLiteral("comanda ridicare %1 (AWB %2)").arg(idOrder, nrAwb);
         }
     }
     try {
-        m_proc.procAwbFanCourierDeleteAwb(cfg.glBaseUrl, cfg.glUserFan, cfg.glPassFan, cfg.glClientIdOcazional, nrAwb);
+        m_proc.procAwbFanCourierDeleteAwb(account, nrAwb);
     } catch (const std::exception& e) {
         lines << QStringLiteral("Anularea AWB %1 a esuat: %2").arg(nrAwb, messageOf(e));
         leftAtCourier << QStringLiteral("AWB %1").arg(nrAwb);

@@ -70,12 +70,10 @@ void FanDayCheck::search(const QDate& day)
 {
     if (!day.isValid())
         throw AppError(QStringLiteral("Alegeti ziua de verificat"));
-    const TdmColvarin& c = m_dmColvarin;
+    const CourierAccount account = m_dmColvarin.courierAccount();
     CourierDayListing listing(m_courier);
-    const std::vector<ListedAwb> awbs =
-        listing.awbsOfDay(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, day);
-    std::vector<ListedOrder> orders =
-        listing.ordersOfDay(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, day);
+    const std::vector<ListedAwb> awbs = listing.awbsOfDay(account, day);
+    std::vector<ListedOrder> orders = listing.ordersOfDay(account, day);
 
     QJsonArray awbRows;
     for (const ListedAwb& awb : awbs)
@@ -148,10 +146,10 @@ void FanDayCheck::deleteAtCourier(int row)
 
 void FanDayCheck::deleteLine(int row)
 {
-    const TdmColvarin& c = m_dmColvarin;
+    const CourierAccount account = m_dmColvarin.courierAccount();
     const QString numar = m_result.text(row, QStringLiteral("numar"));
     if (m_result.text(row, QStringLiteral("tip")) == tipComanda) {
-        m_courier.procAwbFanCourierDeleteOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, numar);
+        m_courier.procAwbFanCourierDeleteOrder(account, numar);
         return;
     }
     // The courier would keep a pickup order for an AWB that is gone; only orders nothing records go with it.
@@ -167,6 +165,6 @@ void FanDayCheck::deleteLine(int row)
         }
     }
     for (const QString& id : orders)
-        m_courier.procAwbFanCourierDeleteOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, id);
-    m_courier.procAwbFanCourierDeleteAwb(c.glBaseUrl, c.glUserFan, c.glPassFan, c.glClientIdOcazional, numar);
+        m_courier.procAwbFanCourierDeleteOrder(account, id);
+    m_courier.procAwbFanCourierDeleteAwb(account, numar);
 }
