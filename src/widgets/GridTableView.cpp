@@ -72,17 +72,17 @@ void GridTableView::applyStyle(const GridStyleSheet& style)
 
     const GridRgb headerBack = style.header.background.value_or(GridRgb { 49, 106, 197 });
     const GridRgb headerText = style.header.text.value_or(GridStyleSheet::kWhite);
+    const GridRgb filterBack = style.filterBox.background.value_or(GridRgb { 255, 255, 225 });
+    const GridRgb filterText = style.filterBox.text.value_or(GridStyleSheet::kBlack);
+    // One sheet for the header and its filter cells: a sheet of a cell's own would be parsed and polished per cell.
     m_filterHeader->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: %3; padding: 2px 4px; "
                        "border: 0px; border-right: 1px solid %4; border-bottom: 1px solid %4; }")
             .arg(css(headerBack), css(headerText),
                  style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
-                 css(GridRgb { 164, 196, 235 })));
-    const GridRgb filterBack = style.filterBox.background.value_or(GridRgb { 255, 255, 225 });
-    const GridRgb filterText = style.filterBox.text.value_or(GridStyleSheet::kBlack);
-    m_filterHeader->setFilterCellStyle(
-        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
-            .arg(css(filterBack), css(filterText)));
+                 css(GridRgb { 164, 196, 235 }))
+        + QStringLiteral(" QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
+              .arg(css(filterBack), css(filterText)));
 
     m_indicator->setColors(color(style.indicator.background), palette.color(QPalette::Mid));
     const int rowHeight = fontMetrics().height() + 6;
