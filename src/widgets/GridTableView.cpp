@@ -79,8 +79,7 @@ void GridTableView::applyStyle(const GridStyleSheet& style)
         QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: %3; padding: 2px 4px; "
                        "border: 0px; border-right: 1px solid %4; border-bottom: 1px solid %4; }")
             .arg(css(headerBack), css(headerText),
-                 style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
-                 css(GridRgb { 164, 196, 235 }))
+                 style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"), css(GridRgb { 164, 196, 235 }))
         + QStringLiteral(" QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
               .arg(css(filterBack), css(filterText)));
 
