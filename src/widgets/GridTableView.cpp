@@ -53,8 +53,10 @@ QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (bound && *bound <= m_widest)
         return { *bound, 0 };
     const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (m_marginBound < 0 && widthBound(option.font, text)) {
-        // The room around the text: the text's own width may round either way, hence the pixel more.
+    if (m_marginBound < 0 && widthBound(option.font, text) && !text.trimmed().isEmpty()
+        && text.size() == text.trimmed().size()) {
+        // The room around the text (trailing blanks would not count in the laid-out width): the text's own width may
+        // round either way, hence the pixel more.
         m_marginBound = size.width() - int(std::floor(QFontMetricsF(option.font).horizontalAdvance(text))) + 1;
     }
     m_widest = std::max(m_widest, size.width());

@@ -259,7 +259,7 @@ void DataGridTest::columnsAreSizedToTheirWidestCell()
 {
     m_grid->setResult(m_db->business().exec(QStringLiteral(
         "select n as id, nume, oras, null::timestamp as moment from (values "
-        "(1, 'Sat', 'Iasi'), (2, 'iiiiiiiiiiiiiiiiiiiiiiii', 'Cluj'), (3, 'WWWWWWWWWWWWW', 'Caras-Severin'), "
+        "(1, 'Sat   ', 'Iasi'), (2, 'iiiiiiiiiiiiiiiiiiiiiiii', 'Cluj'), (3, 'WWWWWWWWWWWWW', 'Caras-Severin'), "
         "(4, 'Stefanesti-Bumbesti-Jiu', 'Ωμέγα Ελλάδα'), (5, 'Ştefăneşti ţară', 'Arad'), (6, 'AVAVAVAVAVAVAVA', "
         "'Mehedinti'), (7, 'x', 'Ilfov Ilfov Ilfov')) v(n, nume, oras) order by n")));
     GridTableView* view = m_grid->view();
