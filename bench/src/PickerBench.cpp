@@ -9,7 +9,52 @@
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractTableModel>
+#include <QTableView>
+
 #include <memory>
+
+namespace {
+
+// The least a Qt program shows a read list with: libpq's result behind a table model that converts a value when
+// its cell is drawn.
+class PlainResultModel : public QAbstractTableModel
+{
+public:
+    PlainResultModel(PgResultPtr result, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_result(std::move(result))
+    { }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : PQntuples(m_result.get());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : PQnfields(m_result.get());
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole || PQgetisnull(m_result.get(), index.row(), index.column()))
+            return {};
+        return QString::fromUtf8(PQgetvalue(m_result.get(), index.row(), index.column()),
+                                 PQgetlength(m_result.get(), index.row(), index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Vertical)
+            return section + 1;
+        return QString::fromUtf8(PQfname(m_result.get(), section));
+    }
+
+private:
+    PgResultPtr m_result;
+};
+
+} // namespace
 
 int runPicker(const BenchEnv& env)
 {
@@ -20,20 +65,46 @@ int runPicker(const BenchEnv& env)
 
     const std::string sql = TfLocalitatiFanCourier::dsLocalitateFanSql.toStdString();
     long long checksum = 0;
+    // The limit: libpq reads the list and a bare QTableView, made for the purpose as the picker is, shows it in a
+    // window of the picker's size for the first time (first show, layout and paint).
+    QSize windowSize;
+    {
+        TfLocalitatiFanCourier picker(world.dmCon, world.messages);
+        picker.show();
+        settle();
+        windowSize = picker.size();
+    }
+    int limitRows = 0;
+    Series reading;
     auto limit = [&] {
-        checksum += readEveryValue(pg.exec(sql).get());
+        std::unique_ptr<QTableView> view;
+        const Sample sample = measure([&] {
+            PgResultPtr result(nullptr, PQclear);
+            reading.add(measure([&] { result = pg.exec(sql); }));
+            checksum += PQntuples(result.get());
+            view = std::make_unique<QTableView>();
+            view->setModel(new PlainResultModel(std::move(result), view.get()));
+            view->resize(windowSize);
+            view->show();
+            settle();
+        });
+        limitRows = view->model()->rowCount();
+        return sample;
     };
 
-    // Each opening is the first of a new picker, as at the first use in a run; the connection is already open.
-    // Opening one on a database without localities tells the window's own cost from the list's.
+    // Each opening is the first of a new picker, as at the first use in a run, from its construction to its list
+    // shown (where the window builds its widgets, at construction or at the first show, does not move the figure);
+    // the connection is already open. Opening one on a database without localities tells the window's own cost
+    // from the list's.
     DeploymentSettings emptySettings = benchSettings(env);
     emptySettings.referenceDatabase = QString::fromStdString(env.emptyReferenceDb);
     TdmCon emptyCon(emptySettings);
     emptyCon.conKorlinGen.connect();
     int rows = 0, emptyRows = 0;
     auto openOn = [&](TdmCon& dmCon, int& shown) {
-        auto picker = std::make_unique<TfLocalitatiFanCourier>(dmCon, world.messages);
+        std::unique_ptr<TfLocalitatiFanCourier> picker;
         const Sample sample = measure([&] {
+            picker = std::make_unique<TfLocalitatiFanCourier>(dmCon, world.messages);
             picker->show();
             settle();
         });
@@ -47,9 +118,9 @@ int runPicker(const BenchEnv& env)
         return openOn(world.dmCon, rows);
     };
     const Paired paired = alternate(2, rounds(25), open, [&] { return measure(limit); });
-    if (rows != 13813 || emptyRows != 0)
-        report::note("Picker: the lists showed " + std::to_string(rows) + " and " + std::to_string(emptyRows)
-                     + " localities, not 13813 and 0.");
+    if (rows != 13813 || emptyRows != 0 || limitRows != 13813)
+        report::note("Picker: the lists showed " + std::to_string(rows) + ", " + std::to_string(emptyRows) + " and "
+                     + std::to_string(limitRows) + " localities, not 13813, 0 and 13813.");
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
     report::row("3a", "First opening of the locality picker (" + std::to_string(rows) + " localities), list shown",
                 formatMs(paired.program.medianWall()), formatMs(paired.limit.medianWall()), formatRatio(ratio),
@@ -66,10 +137,12 @@ int runPicker(const BenchEnv& env)
                 formatMs(program), formatMs(loop), formatRatio(program / loop), "<= 10 ms", program <= 10);
     report::cpu("3b", "Filter keystroke, locality picker", timing.paired);
     const double listPart = paired.program.medianWall() - empty.medianWall();
-    report::note("Picker: each opening is the first show of a new picker on an open connection; the limit is libpq "
-                 "running the same statement and reading every value. Opening a picker whose list is empty took "
+    report::note("Picker: each opening is a new picker made and shown on an open connection; the limit is libpq "
+                 "running the same statement and a bare QTableView over a plain model of the result, made and shown "
+                 "in a window of the same size; libpq's reading alone took "
+                 + formatMs(reading.medianWall()) + ". Opening a picker whose list is empty took "
                  + formatMs(empty.medianWall()) + " (CPU " + formatMs(empty.medianCpu())
-                 + "): the window's own first layout and paint; the list's share of an opening is thus "
+                 + "): the window's own making, first layout and paint; the list's share of an opening is thus "
                  + formatMs(listPart) + ", " + formatRatio(listPart / paired.limit.medianWall())
                  + " of the limit. Filter keystrokes: \"" + word.toStdString() + "\" typed and erased eight times. "
                  + focusText(timing) + "; the first keystroke took " + formatMs(timing.first.wallMs)

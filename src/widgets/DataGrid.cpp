@@ -85,7 +85,6 @@ void DataGrid::buildGroupPanel(const GridStyleSheet& style)
     layout->addWidget(new QLabel(QStringLiteral("Grupare dupa coloana:"), m_groupPanel));
     m_groupCombo = new QComboBox(m_groupPanel);
     m_groupCombo->setObjectName(QStringLiteral("groupColumn"));
-    m_groupCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     layout->addWidget(m_groupCombo);
     layout->addStretch(1);
     connect(m_groupCombo, &QComboBox::activated, this,
@@ -166,6 +165,9 @@ void DataGrid::setFilterRowVisible(bool visible)
 
 void DataGrid::setGroupingPanelVisible(bool visible)
 {
+    // Set when first needed: it builds the combo's popup, which a grid without the panel never uses.
+    if (visible)
+        m_groupCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_groupPanel->setVisible(visible);
 }
 

@@ -35,7 +35,6 @@ void FilterHeader::setFields(const QStringList& fields)
         auto* cell = new QLineEdit(viewport());
         cell->setObjectName(QStringLiteral("filter_") + fields[i]);
         cell->setFrame(false);
-        cell->setStyleSheet(m_cellStyle);
         cell->setVisible(m_visible);
         const int logical = int(i);
         cell->installEventFilter(this);
@@ -60,13 +59,6 @@ bool FilterHeader::eventFilter(QObject* watched, QEvent* event)
 QLineEdit* FilterHeader::filterCell(int logicalIndex) const
 {
     return logicalIndex >= 0 && logicalIndex < m_cells.size() ? m_cells[logicalIndex] : nullptr;
-}
-
-void FilterHeader::setFilterCellStyle(const QString& styleSheet)
-{
-    m_cellStyle = styleSheet;
-    for (QLineEdit* cell : std::as_const(m_cells))
-        cell->setStyleSheet(styleSheet);
 }
 
 int FilterHeader::filterHeight() const

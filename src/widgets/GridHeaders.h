@@ -18,7 +18,6 @@ public:
     // Re-creates the cells when the fields differ from the current ones; typed text is dropped with them.
     void setFields(const QStringList& fields);
     QLineEdit* filterCell(int logicalIndex) const;
-    void setFilterCellStyle(const QString& styleSheet);
 
     QSize sizeHint() const override;
 
@@ -39,7 +38,6 @@ private:
     bool m_visible = true;
     QStringList m_fields;
     QList<QLineEdit*> m_cells;
-    QString m_cellStyle;
 };
 
 // The row indicator: a narrow column that marks the current row with a triangle.

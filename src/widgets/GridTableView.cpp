@@ -4,7 +4,10 @@
 #include "GridProxyModel.h"
 #include "db/GridStyleSheet.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +27,61 @@ GridItemDelegate::GridItemDelegate(const GridStyleSheet& style, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_style(style)
 { }
+
+void GridItemDelegate::beginWidthPass() const
+{
+    m_widthPass = true;
+    m_widest = 0;
+    m_marginBound = -1;
+}
+
+void GridItemDelegate::endWidthPass() const
+{
+    m_widthPass = false;
+    m_advances.clear();
+}
+
+// Sizing a column lays out the text of every sampled cell (about 30,000 instructions each), yet only the widest
+// matters. A text is never wider than the sum of its characters' own advances plus what kerning can add (at most
+// 0.6 pixels over all 13,813 locality names), so a cell below the widest so far by that bound needs no layout.
+QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!m_widthPass || index.data(GridProxyModel::GroupRowRole).toBool())
+        return QStyledItemDelegate::sizeHint(option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const std::optional<int> bound = m_marginBound < 0 ? std::nullopt : widthBound(option.font, text);
+    if (bound && *bound <= m_widest)
+        return { *bound, 0 };
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (m_marginBound < 0 && widthBound(option.font, text) && !text.trimmed().isEmpty()
+        && text.size() == text.trimmed().size()) {
+        // The room around the text (trailing blanks would not count in the laid-out width): the text's own width may
+        // round either way, hence the pixel more.
+        m_marginBound = size.width() - int(std::floor(QFontMetricsF(option.font).horizontalAdvance(text))) + 1;
+    }
+    m_widest = std::max(m_widest, size.width());
+    return size;
+}
+
+std::optional<int> GridItemDelegate::widthBound(const QFont& font, const QString& text) const
+{
+    if (font != m_advanceFont) {
+        m_advanceFont = font;
+        m_advances.clear();
+    }
+    const QFontMetricsF metrics(font);
+    qreal width = 1.0 + 0.25 * qreal(text.size());
+    for (QChar c : text) {
+        // Latin letters only: other scripts, combining marks and line breaks are shaped in ways a sum does not bound.
+        if (c.unicode() < 0x20 || c.unicode() > 0x24F)
+            return std::nullopt;
+        auto it = m_advances.constFind(c.unicode());
+        if (it == m_advances.cend())
+            it = m_advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+        width += *it;
+    }
+    return int(std::ceil(width)) + std::max(m_marginBound, 0);
+}
 
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
@@ -45,7 +103,8 @@ GridTableView::GridTableView(const GridStyleSheet& style, QWidget* parent)
 {
     setHorizontalHeader(m_filterHeader);
     setVerticalHeader(m_indicator);
-    setItemDelegate(new GridItemDelegate(style, this));
+    m_delegate = new GridItemDelegate(style, this);
+    setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,17 +131,16 @@ void GridTableView::applyStyle(const GridStyleSheet& style)
 
     const GridRgb headerBack = style.header.background.value_or(GridRgb { 49, 106, 197 });
     const GridRgb headerText = style.header.text.value_or(GridStyleSheet::kWhite);
+    const GridRgb filterBack = style.filterBox.background.value_or(GridRgb { 255, 255, 225 });
+    const GridRgb filterText = style.filterBox.text.value_or(GridStyleSheet::kBlack);
+    // One sheet for the header and its filter cells: a sheet of a cell's own would be parsed and polished per cell.
     m_filterHeader->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: %3; padding: 2px 4px; "
                        "border: 0px; border-right: 1px solid %4; border-bottom: 1px solid %4; }")
             .arg(css(headerBack), css(headerText),
-                 style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
-                 css(GridRgb { 164, 196, 235 })));
-    const GridRgb filterBack = style.filterBox.background.value_or(GridRgb { 255, 255, 225 });
-    const GridRgb filterText = style.filterBox.text.value_or(GridStyleSheet::kBlack);
-    m_filterHeader->setFilterCellStyle(
-        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
-            .arg(css(filterBack), css(filterText)));
+                 style.header.bold ? QStringLiteral("bold") : QStringLiteral("normal"), css(GridRgb { 164, 196, 235 }))
+        + QStringLiteral(" QLineEdit { background-color: %1; color: %2; border: 0px; padding: 0px 2px; }")
+              .arg(css(filterBack), css(filterText)));
 
     m_indicator->setColors(color(style.indicator.background), palette.color(QPalette::Mid));
     const int rowHeight = fontMetrics().height() + 6;
@@ -100,6 +158,14 @@ int GridTableView::nextDataRow(int row, int step) const
             return r;
     }
     return -1;
+}
+
+int GridTableView::sizeHintForColumn(int column) const
+{
+    m_delegate->beginWidthPass();
+    const int hint = QTableView::sizeHintForColumn(column);
+    m_delegate->endWidthPass();
+    return hint;
 }
 
 void GridTableView::keyPressEvent(QKeyEvent* event)

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void newResultKeepsTheCurrentRowByKey();
     void groupingShowsHeaderRowsThatMovingSkips();
     void rowsAndHeadersHaveTheStyleSheetColours();
+    void columnsAreSizedToTheirWidestCell();
     void fiftyThousandRowsFilterAndGroup();
 
 private:
@@ -251,6 +252,23 @@ void DataGridTest::rowsAndHeadersHaveTheStyleSheetColours()
     const QImage header = view->horizontalHeader()->grab().toImage();
     QCOMPARE(QColor(header.pixel(view->columnViewportPosition(1) + 2, 3)), QColor(49, 106, 197));
     QCOMPARE(filterCell(QStringLiteral("nume"))->palette().color(QPalette::Base), QColor(255, 255, 225));
+}
+
+// Sizing skips laying out cells that cannot be the widest; the widths must be those of laying out every cell.
+void DataGridTest::columnsAreSizedToTheirWidestCell()
+{
+    m_grid->setResult(m_db->business().exec(QStringLiteral(
+        "select n as id, nume, oras, null::timestamp as moment from (values "
+        "(1, 'Sat   ', 'Iasi'), (2, 'iiiiiiiiiiiiiiiiiiiiiiii', 'Cluj'), (3, 'WWWWWWWWWWWWW', 'Caras-Severin'), "
+        "(4, 'Stefanesti-Bumbesti-Jiu', 'Ωμέγα Ελλάδα'), (5, 'Ştefăneşti ţară', 'Arad'), (6, 'AVAVAVAVAVAVAVA', "
+        "'Mehedinti'), (7, 'x', 'Ilfov Ilfov Ilfov')) v(n, nume, oras) order by n")));
+    GridTableView* view = m_grid->view();
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        int widest = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            widest = std::max(widest, view->sizeHintForIndex(view->model()->index(row, column)).width());
+        QCOMPARE(view->sizeHintForColumn(column), widest + (view->showGrid() ? 1 : 0));
+    }
 }
 
 void DataGridTest::fiftyThousandRowsFilterAndGroup()
