@@ -9,6 +9,8 @@ WC_DEB_PACKAGES=(
     postgresql-15 postgresql-client pgbouncer
     openssl ca-certificates
     xvfb xauth x11-utils poppler-utils
+    # One version, named: another clang-format lays some code out otherwise, another clang-tidy checks otherwise.
+    clang-format-14 clang-tidy-14
 )
 
 wc_missing_packages()

@@ -12,12 +12,12 @@ const QString kFileName = QStringLiteral("wColvarin.ini");
 
 QString findFile()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kFileName);
+    QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kFileName);
     if (QFileInfo::exists(beside))
         return beside;
     const QStringList configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     for (const QString& dir : configDirs) {
-        const QString path = QDir(QDir(dir).filePath(QStringLiteral("wColvarin"))).filePath(kFileName);
+        QString path = QDir(QDir(dir).filePath(QStringLiteral("wColvarin"))).filePath(kFileName);
         if (QFileInfo::exists(path))
             return path;
     }

@@ -26,7 +26,7 @@ QString textAt(const rapidjson::Value* row, const QString& path)
 QDateTime courierDateTime(const QString& text)
 {
     for (const QString& format : { QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm") }) {
-        const QDateTime value = QDateTime::fromString(text, format);
+        QDateTime value = QDateTime::fromString(text, format);
         if (value.isValid())
             return value;
     }

@@ -191,7 +191,7 @@ QString TfProcAwbTerti::labelFilePath() const
 
 QString TfProcAwbTerti::labelPathIn(const QString& folder)
 {
-    const QString fileName = QStringLiteral("awb.pdf");
+    QString fileName = QStringLiteral("awb.pdf");
     if (folder.isEmpty())
         return fileName;
     if (folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
@@ -217,7 +217,7 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, c
     if (!RESTResponse1.rawBytes.startsWith("%PDF-"))
         throw labelNotReceived(pNrAwb, RESTResponse1.content);
 
-    const QString path = labelFilePath();
+    QString path = labelFilePath();
     const QString directory = QFileInfo(path).absolutePath();
     // A directory that cannot be made shows up below as the file's own error.
     const bool made = QDir().mkpath(directory);

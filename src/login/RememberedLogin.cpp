@@ -32,7 +32,7 @@ RememberedLogin RememberedLogin::load(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Nu se poate citi fisierul %1: %2").arg(path, file.errorString()));
     // The file is tiny; anything much larger is not ours.
-    const QByteArray bytes = file.read(64 * 1024);
+    const QByteArray bytes = file.read(qint64(64) * 1024);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

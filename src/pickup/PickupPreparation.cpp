@@ -243,5 +243,5 @@ void PickupPreparation::prepareOrder(PickupFormData& data, const QDateTime& now)
     const QDateTime tomorrow = now.addDays(1);
     order.pickup_date = now.date().addDays(1);
     order.pickupHourStart = tomorrow;
-    order.pickupHourEnd = tomorrow.addSecs(120 * 60);
+    order.pickupHourEnd = tomorrow.addSecs(qint64(120) * 60);
 }
