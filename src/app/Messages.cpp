@@ -60,8 +60,7 @@ QString fittingText(const QString& text, const QWidget* parent)
 
 QtMessages::QtMessages(QString title)
     : m_title(std::move(title))
-{
-}
+{ }
 
 void QtMessages::error(QWidget* parent, const QString& message)
 {
@@ -88,12 +87,12 @@ bool QtMessages::question(QWidget* parent, const QString& message)
 
 void RecordingMessages::error(QWidget*, const QString& message)
 {
-    entries.push_back({true, shown(errorDisplayText(message))});
+    entries.push_back({ true, shown(errorDisplayText(message)) });
 }
 
 void RecordingMessages::information(QWidget*, const QString& message)
 {
-    entries.push_back({false, shown(message)});
+    entries.push_back({ false, shown(message) });
 }
 
 bool RecordingMessages::question(QWidget*, const QString& message)

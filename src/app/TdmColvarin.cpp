@@ -10,8 +10,7 @@ const QString TdmColvarin::dsConfigAwbTertiFanSql = QStringLiteral(
 
 TdmColvarin::TdmColvarin(PgConnection& conKorlin)
     : m_conKorlin(conKorlin)
-{
-}
+{ }
 
 void TdmColvarin::loadConfiguration()
 {

@@ -59,10 +59,9 @@ DeploymentSettings DeploymentSettings::loadFrom(const QString& path)
     }
     settings.directoryHost = ini.value(QStringLiteral("directory/host")).toString();
     settings.directoryPort = ini.value(QStringLiteral("directory/port"), 5432).toInt();
-    settings.directoryDatabase
-        = ini.value(QStringLiteral("directory/database"), settings.directoryDatabase).toString();
-    settings.referenceDatabase
-        = ini.value(QStringLiteral("directory/reference_database"), settings.referenceDatabase).toString();
+    settings.directoryDatabase = ini.value(QStringLiteral("directory/database"), settings.directoryDatabase).toString();
+    settings.referenceDatabase =
+        ini.value(QStringLiteral("directory/reference_database"), settings.referenceDatabase).toString();
     settings.businessHost = ini.value(QStringLiteral("business/host")).toString();
     settings.businessPort = ini.value(QStringLiteral("business/port"), 5432).toInt();
     settings.businessDatabase = ini.value(QStringLiteral("business/database"), QStringLiteral("korlin1")).toString();

@@ -9,8 +9,7 @@ public:
     DbError(QString message, QString sqlState = {})
         : AppError(std::move(message))
         , m_sqlState(std::move(sqlState))
-    {
-    }
+    { }
 
     const QString& sqlState() const noexcept { return m_sqlState; }
 

@@ -7,8 +7,8 @@
 // The same name used twice maps to the same number.
 struct NamedStatement
 {
-    QString sql;        // the text with $n placeholders
-    QStringList names;  // names[i] is the parameter sent as $(i+1)
+    QString sql; // the text with $n placeholders
+    QStringList names; // names[i] is the parameter sent as $(i+1)
 };
 
 // Skips quoted literals, quoted identifiers, dollar-quoted bodies, "--" and "/* */" comments and "::" casts, so a

@@ -110,8 +110,7 @@ QString sqlState(const PGresult* result)
 PgConnection::PgConnection(QString name)
     : m_name(std::move(name))
     , m_conn(nullptr, PQfinish)
-{
-}
+{ }
 
 PgConnection::~PgConnection() = default;
 
@@ -220,16 +219,26 @@ void PgConnection::connect()
     const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
                      user = m_user.toUtf8(), password = m_password.toUtf8(),
                      timeout = QByteArray::number(m_connectTimeout);
-    const char* keys[] = {"host",     "port",           "dbname",          "user", "password", "sslmode",
-                          "connect_timeout", "client_encoding", "application_name", nullptr};
-    const char* values[] = {host.constData(),     port.constData(), db.constData(), user.constData(),
-                            password.constData(), sslModeName(m_sslMode), timeout.constData(), "UTF8",
-                            "wcolvarin",          nullptr};
+    const char* keys[] = { "host",
+                           "port",
+                           "dbname",
+                           "user",
+                           "password",
+                           "sslmode",
+                           "connect_timeout",
+                           "client_encoding",
+                           "application_name",
+                           nullptr };
+    const char* values[] = {
+        host.constData(),       port.constData(),    db.constData(), user.constData(), password.constData(),
+        sslModeName(m_sslMode), timeout.constData(), "UTF8",         "wcolvarin",      nullptr
+    };
     m_conn.reset(PQconnectdbParams(keys, values, 0));
     if (!m_conn)
         throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
     // Server notices (a session being ended, for one) are not for the operator's terminal.
-    PQsetNoticeProcessor(m_conn.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn.get(), [](void*, const char*) {}, nullptr);
     if (PQstatus(m_conn.get()) != CONNECTION_OK) {
         const QString message = clientMessage(PQerrorMessage(m_conn.get()));
         m_conn.reset();

@@ -7,9 +7,9 @@
 namespace {
 
 // Built-in type OIDs (pg_type.h); stable across server versions.
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-              kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kText = 25, kVarchar = 1043,
-              kBpchar = 1042, kName = 19;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kText = 25, kVarchar = 1043, kBpchar = 1042,
+              kName = 19;
 
 int digits(const char* p, int count, bool* ok)
 {
@@ -55,8 +55,7 @@ QDateTime parsePgTimestamp(const char* text, int length)
 
 PgResult::PgResult(pg_result* result)
     : m_result(result, PQclear)
-{
-}
+{ }
 
 int PgResult::rowCount() const
 {

@@ -1,12 +1,12 @@
 #include "TdmCon.h"
 
-const QString TdmCon::dsEmitentSql
-    = QStringLiteral("select * from emitent where emitent = :pEmitent and operator_parola = :pP ;");
-const QString TdmCon::dsAplicatieMobSql
-    = QStringLiteral("select * from aplicatie_mob where lower(aplicatie_mob) = lower(:pAplicatieMob) and activ ;");
-const QString TdmCon::dsAplicatieMobEmitentSql
-    = QStringLiteral("select * from aplicatie_mob_emitent where emitent = :pEmitent and lower(aplicatie_mob) = "
-                     "lower(:pAplicatieMob) ;");
+const QString TdmCon::dsEmitentSql =
+    QStringLiteral("select * from emitent where emitent = :pEmitent and operator_parola = :pP ;");
+const QString TdmCon::dsAplicatieMobSql =
+    QStringLiteral("select * from aplicatie_mob where lower(aplicatie_mob) = lower(:pAplicatieMob) and activ ;");
+const QString TdmCon::dsAplicatieMobEmitentSql =
+    QStringLiteral("select * from aplicatie_mob_emitent where emitent = :pEmitent and lower(aplicatie_mob) = "
+                   "lower(:pAplicatieMob) ;");
 const QString TdmCon::dsEuSql = QStringLiteral("select * from eu ;");
 
 namespace {
@@ -36,7 +36,7 @@ void TdmCon::applySettings(const DeploymentSettings& settings)
     conKorlinGen.setDatabase(settings.referenceDatabase);
     conKorlinGen.setSslMode(SslMode::Prefer);
 
-    for (PgConnection* connection : {&conKorlin, &conKorlinMob, &conKorlinGen}) {
+    for (PgConnection* connection : { &conKorlin, &conKorlinMob, &conKorlinGen }) {
         connection->setUser(kUser);
         connection->setPassword(settings.databasePassword);
         connection->setConnectTimeout(15);

@@ -16,11 +16,11 @@ public:
     explicit TdmCon(const DeploymentSettings& settings);
 
     // The company's business database: the login points it at the company's server.
-    PgConnection conKorlin{QStringLiteral("conKorlin")};
+    PgConnection conKorlin { QStringLiteral("conKorlin") };
     // The company directory; it must offer SSL.
-    PgConnection conKorlinMob{QStringLiteral("conKorlinMob")};
+    PgConnection conKorlinMob { QStringLiteral("conKorlinMob") };
     // The general reference database (localities).
-    PgConnection conKorlinGen{QStringLiteral("conKorlinGen")};
+    PgConnection conKorlinGen { QStringLiteral("conKorlinGen") };
 
     // Login variables: empty until a login succeeds.
     QString glUser;

@@ -12,8 +12,7 @@ LoginProcess::LoginProcess(TdmCon& dmCon, const DeploymentSettings& settings, QS
     : m_dmCon(dmCon)
     , m_settings(settings)
     , m_title(std::move(applicationTitle))
-{
-}
+{ }
 
 QString LoginProcess::sha256Hex(const QString& text)
 {
@@ -49,18 +48,18 @@ void LoginProcess::login(const QString& company, const QString& user, const QStr
     const bool hashed = firma.text(0, QStringLiteral("pw_hash_type")) == QStringLiteral("HashSHA2");
     const PgResult emitent = m_dmCon.conKorlin.exec(
         TdmCon::dsEmitentSql,
-        {{QStringLiteral("pEmitent"), user}, {QStringLiteral("pP"), hashed ? sha256Hex(password) : password}});
+        { { QStringLiteral("pEmitent"), user }, { QStringLiteral("pP"), hashed ? sha256Hex(password) : password } });
     if (emitent.rowCount() == 0)
         throw AppError(QStringLiteral("User, Password eronate"));
 
-    const PgResult aplicatie
-        = m_dmCon.conKorlin.exec(TdmCon::dsAplicatieMobSql, {{QStringLiteral("pAplicatieMob"), m_title}});
+    const PgResult aplicatie =
+        m_dmCon.conKorlin.exec(TdmCon::dsAplicatieMobSql, { { QStringLiteral("pAplicatieMob"), m_title } });
     if (aplicatie.rowCount() == 0)
         throw AppError(QStringLiteral("Aplicatia %1 nu este disponibila").arg(m_title));
 
-    const PgResult aplicatieEmitent = m_dmCon.conKorlin.exec(
-        TdmCon::dsAplicatieMobEmitentSql,
-        {{QStringLiteral("pEmitent"), user}, {QStringLiteral("pAplicatieMob"), m_title}});
+    const PgResult aplicatieEmitent =
+        m_dmCon.conKorlin.exec(TdmCon::dsAplicatieMobEmitentSql,
+                               { { QStringLiteral("pEmitent"), user }, { QStringLiteral("pAplicatieMob"), m_title } });
     if (aplicatieEmitent.rowCount() == 0)
         throw AppError(QStringLiteral("Aplicatia %1 nu este disponibila pentru user-ul %2").arg(m_title, user));
 

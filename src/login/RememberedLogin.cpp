@@ -33,7 +33,7 @@ RememberedLogin RememberedLogin::load(const QString& path)
         throw AppError(QStringLiteral("Nu se poate citi fisierul %1: %2").arg(path, file.errorString()));
     // The file is tiny; anything much larger is not ours.
     const QByteArray bytes = file.read(qint64(64) * 1024);
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw AppError(QStringLiteral("Fisierul %1 nu are formatul asteptat.").arg(path));
@@ -55,10 +55,10 @@ void RememberedLogin::save(const QString& path) const
     row.insert(QStringLiteral("company"), company.left(kFieldSize));
     row.insert(QStringLiteral("username"), username.left(kFieldSize));
     QJsonObject root;
-    root.insert(QStringLiteral("rows"), QJsonArray{row});
+    root.insert(QStringLiteral("rows"), QJsonArray { row });
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
+        || !file.commit()) {
         throw AppError(QStringLiteral("Nu se poate scrie fisierul %1: %2").arg(path, file.errorString()));
     }
 }

@@ -76,7 +76,8 @@ void TfrmLogin::ensureBuilt()
     m_button1->setAutoDefault(true);
 
     auto* layout = new QVBoxLayout(this);
-    for (auto [caption, edit] : {std::pair{"Company", m_edit1}, {"UserName", m_edit2}, {"Password", m_edit3}}) {
+    for (auto [caption, edit] :
+         { std::pair { "Company", m_edit1 }, { "UserName", m_edit2 }, { "Password", m_edit3 } }) {
         auto* label = new QLabel(QString::fromLatin1(caption), this);
         label->setBuddy(edit);
         layout->addWidget(label);
@@ -120,7 +121,7 @@ void TfrmLogin::Button1Click()
 {
     ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        RememberedLogin{m_edit1->text(), m_edit2->text()}.save(m_rememberedPath);
+        RememberedLogin { m_edit1->text(), m_edit2->text() }.save(m_rememberedPath);
         m_login.login(m_edit1->text(), m_edit2->text(), m_edit3->text());
         m_edit3->clear();
         accept();

@@ -10,13 +10,13 @@ namespace {
 TEST(ApplicationTitle, FromTheExecutableName)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/wColvarin", "wcolvarin"},
-        {"wColvarin", "wcolvarin"},
-        {"/opt/x/WColvarin.Test.exe", "Wcolvarin"},
-        {"C:/Program Files/wColvarin.exe", "wcolvarin"},
-        {"/a.b/ABC", "Abc"},
-        {"/usr/bin/x", "x"},
-        {"/usr/bin/.hidden", ""},
+        { "/usr/bin/wColvarin", "wcolvarin" },
+        { "wColvarin", "wcolvarin" },
+        { "/opt/x/WColvarin.Test.exe", "Wcolvarin" },
+        { "C:/Program Files/wColvarin.exe", "wcolvarin" },
+        { "/a.b/ABC", "Abc" },
+        { "/usr/bin/x", "x" },
+        { "/usr/bin/.hidden", "" },
     };
     for (const auto& [path, title] : cases)
         EXPECT_EQ(applicationTitleFromPath(QString::fromUtf8(path)), QString::fromUtf8(title)) << path;
@@ -25,16 +25,16 @@ TEST(ApplicationTitle, FromTheExecutableName)
 TEST(ErrorDisplay, AddsAFullStopOnlyAfterCharactersAboveIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Companie inexistenta", "Companie inexistenta."},
-        {"StatusCode = 401", "StatusCode = 401."},
-        {"Deja.", "Deja."},
-        {"Spatiu ", "Spatiu "},
-        {"Atentie!", "Atentie!"},
-        {"(Eroare)", "(Eroare)"},
-        {"cale/", "cale/."},
-        {"cu minus-", "cu minus-"},
-        {"", ""},
-        {"Scrie ș", "Scrie ș."},
+        { "Companie inexistenta", "Companie inexistenta." },
+        { "StatusCode = 401", "StatusCode = 401." },
+        { "Deja.", "Deja." },
+        { "Spatiu ", "Spatiu " },
+        { "Atentie!", "Atentie!" },
+        { "(Eroare)", "(Eroare)" },
+        { "cale/", "cale/." },
+        { "cu minus-", "cu minus-" },
+        { "", "" },
+        { "Scrie ș", "Scrie ș." },
     };
     for (const auto& [message, shown] : cases)
         EXPECT_EQ(errorDisplayText(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
@@ -56,8 +56,8 @@ protected:
     }
 
     TestDb db;
-    TdmCon dmCon{TestCluster::get().settings()};
-    TdmColvarin dmColvarin{dmCon.conKorlin};
+    TdmCon dmCon { TestCluster::get().settings() };
+    TdmColvarin dmColvarin { dmCon.conKorlin };
 };
 
 TEST_F(CourierConfiguration, FullRowFillsEveryVariable)
@@ -75,9 +75,9 @@ TEST_F(CourierConfiguration, NoRowLeavesEveryVariableEmpty)
 {
     db.business().exec(QStringLiteral("delete from config_awb_terti_fan"));
     dmColvarin.loadConfiguration();
-    for (const QString* v : {&dmColvarin.glClientIdOcazional, &dmColvarin.glNumeClientContractual,
-                             &dmColvarin.glUserFan, &dmColvarin.glPassFan, &dmColvarin.glBaseUrl,
-                             &dmColvarin.glEuPunctLucru})
+    for (const QString* v :
+         { &dmColvarin.glClientIdOcazional, &dmColvarin.glNumeClientContractual, &dmColvarin.glUserFan,
+           &dmColvarin.glPassFan, &dmColvarin.glBaseUrl, &dmColvarin.glEuPunctLucru })
         EXPECT_TRUE(v->isEmpty());
 }
 

@@ -126,7 +126,7 @@ void MenuGuiTest::closingTheDialogChangesNothing()
 
 void MenuGuiTest::loginSwitchesTheMenuAndLoadsTheCourierAccount()
 {
-    RememberedLogin{QStringLiteral("TEST SRL"), QStringLiteral("ion")}.save(
+    RememberedLogin { QStringLiteral("TEST SRL"), QStringLiteral("ion") }.save(
         m_dir.filePath(QStringLiteral("KorlinDravo.json")));
     pressLogin([](TfrmLogin& dialog) {
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("TEST SRL"));

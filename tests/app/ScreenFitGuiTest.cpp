@@ -171,8 +171,7 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
         { "fAwbFanCourierPreluareTerti",
           [&](const Check& check) {
               onNextModal(check);
-              app.pickupForm().execFor(
-                  { QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
+              app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
         { "fLocalitatiFanCourier",
           [&](const Check& check) {

@@ -1,6 +1,6 @@
+#include "db/PgConnection.h"
 #include "TestDb.h"
 #include "db/DbError.h"
-#include "db/PgConnection.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -30,7 +30,7 @@ protected:
         con.setSslMode(SslMode::Require);
     }
 
-    PgConnection con{QStringLiteral("test")};
+    PgConnection con { QStringLiteral("test") };
 };
 
 TEST_F(PgConnectionTest, ConnectsLazilyOverSsl)
@@ -46,16 +46,16 @@ TEST_F(PgConnectionTest, ParametersAndTypedReadsRoundTrip)
 {
     const QDate date(2025, 2, 28);
     const QDateTime stamp(QDate(2025, 9, 1), QTime(14, 5, 9, 120));
-    const PgResult r = con.exec(
-        QStringLiteral("select :s::text as s, :i::int as i, :f::float8 as f, :b::bool as b, :d::date as d, "
-                       ":t::timestamp as t, :n::text as n, :missing::text as m, 'ăîșțâ'::text as ro"),
-        {{QStringLiteral("s"), QStringLiteral("it's \"quoted\" -- not a comment")},
-         {QStringLiteral("I"), 2147483647},
-         {QStringLiteral("f"), 0.1},
-         {QStringLiteral("b"), true},
-         {QStringLiteral("d"), date},
-         {QStringLiteral("t"), stamp},
-         {QStringLiteral("n"), QVariant()}});
+    const PgResult r =
+        con.exec(QStringLiteral("select :s::text as s, :i::int as i, :f::float8 as f, :b::bool as b, :d::date as d, "
+                                ":t::timestamp as t, :n::text as n, :missing::text as m, 'ăîșțâ'::text as ro"),
+                 { { QStringLiteral("s"), QStringLiteral("it's \"quoted\" -- not a comment") },
+                   { QStringLiteral("I"), 2147483647 },
+                   { QStringLiteral("f"), 0.1 },
+                   { QStringLiteral("b"), true },
+                   { QStringLiteral("d"), date },
+                   { QStringLiteral("t"), stamp },
+                   { QStringLiteral("n"), QVariant() } });
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.text(0, QStringLiteral("s")), QStringLiteral("it's \"quoted\" -- not a comment"));
     EXPECT_EQ(r.value(0, QStringLiteral("i")).toInt(), 2147483647);
@@ -88,7 +88,7 @@ TEST_F(PgConnectionTest, ReconnectsAfterTheServerDroppedTheSession)
 {
     const QString pid = con.exec(QStringLiteral("select pg_backend_pid()")).text(0, 0);
     TestDb db;
-    db.business().exec(QStringLiteral("select pg_terminate_backend(:pid::int)"), {{QStringLiteral("pid"), pid}});
+    db.business().exec(QStringLiteral("select pg_terminate_backend(:pid::int)"), { { QStringLiteral("pid"), pid } });
     // The backend sends its goodbye before it leaves pg_stat_activity; wait for that, however loaded the machine.
     const QString gone = QStringLiteral("select count(*) from pg_stat_activity where pid = ") + pid;
     QDeadlineTimer deadline(30000);
@@ -122,7 +122,7 @@ public:
     NoSslServer()
     {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -138,8 +138,7 @@ public:
             if (recv(client, request, sizeof request, MSG_WAITALL) == 8)
                 (void)!send(client, "N", 1, 0);
             char rest[256];
-            while (recv(client, rest, sizeof rest, 0) > 0) {
-            }
+            while (recv(client, rest, sizeof rest, 0) > 0) { }
             close(client);
         });
     }

@@ -48,14 +48,15 @@ void WorkingDayTest::loadDemoCompany()
     m_db.resetAll();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), cluster.password);
-    const QStringList common{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), cluster.host,
-                             QStringLiteral("-p"), QString::number(cluster.port), QStringLiteral("-U"), cluster.user,
-                             QStringLiteral("-d"), cluster.dbBusiness};
+    const QStringList common {
+        QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+        QStringLiteral("-h"), cluster.host,         QStringLiteral("-p"), QString::number(cluster.port),
+        QStringLiteral("-U"), cluster.user,         QStringLiteral("-d"), cluster.dbBusiness
+    };
     const QStringList scripts[] = {
-        {QStringLiteral("-f"), cluster.erpDir + QStringLiteral("/demo/korlin1.sql")},
-        {QStringLiteral("-v"), QStringLiteral("seed=0"), QStringLiteral("-v"), QStringLiteral("serie=TSN"),
-         QStringLiteral("-f"), cluster.erpDir + QStringLiteral("/demo/business.sql")},
+        { QStringLiteral("-f"), cluster.erpDir + QStringLiteral("/demo/korlin1.sql") },
+        { QStringLiteral("-v"), QStringLiteral("seed=0"), QStringLiteral("-v"), QStringLiteral("serie=TSN"),
+          QStringLiteral("-f"), cluster.erpDir + QStringLiteral("/demo/business.sql") },
     };
     for (const QStringList& script : scripts) {
         QProcess psql;
@@ -66,12 +67,12 @@ void WorkingDayTest::loadDemoCompany()
     }
     m_db.mob().exec(QStringLiteral("insert into m_firma(nume_firma, ip, port, db_name, activ, m_site) "
                                    "values('Tehno Service Nord', :ip, :port, :db, true, true)"),
-                    {{QStringLiteral("ip"), cluster.host},
-                     {QStringLiteral("port"), cluster.programPort},
-                     {QStringLiteral("db"), cluster.dbBusiness}});
+                    { { QStringLiteral("ip"), cluster.host },
+                      { QStringLiteral("port"), cluster.programPort },
+                      { QStringLiteral("db"), cluster.dbBusiness } });
     m_db.business().exec(QStringLiteral("update firma_servicii_web set protocol_transmisie = 'http', adresa_ip = :a "
                                         "where firma = 'Fan Courier'"),
-                         {{QStringLiteral("a"), m_sim.baseUrl().mid(QStringLiteral("http://").size())}});
+                         { { QStringLiteral("a"), m_sim.baseUrl().mid(QStringLiteral("http://").size()) } });
     // The demo's earlier shipments were never booked at this simulator; today starts without them.
     m_db.business().exec(QStringLiteral("delete from awb_terti_fan"));
 }
@@ -177,7 +178,8 @@ void WorkingDayTest::aWorkingDay()
     // The JSON that was sent.
     whenModal([this, nrAwb](QWidget* viewer) {
         QCOMPARE(child<QLabel>(viewer, "Label1")->text(), QStringLiteral("Json AWB trimis. AWB = ") + nrAwb);
-        QVERIFY(child<QPlainTextEdit>(viewer, "Memo1")->toPlainText().contains(QStringLiteral("\"locality\": \"Turda\"")));
+        QVERIFY(
+            child<QPlainTextEdit>(viewer, "Memo1")->toPlainText().contains(QStringLiteral("\"locality\": \"Turda\"")));
         viewer->close();
     });
     QTest::mouseClick(child<QPushButton>(&m_app->documentWindow(), "ButtonVeziJsonAwb"), Qt::LeftButton);

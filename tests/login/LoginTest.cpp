@@ -36,12 +36,12 @@ void PrintTo(const LoginCase& c, std::ostream* out)
 void setHashType(TestDb& db, const char* type)
 {
     db.mob().exec(QStringLiteral("update m_firma set pw_hash_type = :t"),
-                  {{QStringLiteral("t"), type ? QVariant(QString::fromUtf8(type)) : QVariant()}});
+                  { { QStringLiteral("t"), type ? QVariant(QString::fromUtf8(type)) : QVariant() } });
 }
 
 void setStoredPassword(TestDb& db, const QString& stored)
 {
-    db.business().exec(QStringLiteral("update emitent set operator_parola = :p"), {{QStringLiteral("p"), stored}});
+    db.business().exec(QStringLiteral("update emitent set operator_parola = :p"), { { QStringLiteral("p"), stored } });
 }
 
 const QString kCompany = QStringLiteral("TEST SRL");
@@ -115,51 +115,85 @@ const QString kWrong = QStringLiteral("User, Password eronate");
 INSTANTIATE_TEST_SUITE_P(
     Cases, Login,
     ::testing::Values(
-        LoginCase{"plain password", {}, kCompany, kUser, kPassword, {}},
-        LoginCase{"unknown company", {}, QStringLiteral("ALTA SRL"), kUser, kPassword,
-                  QStringLiteral("Companie inexistenta")},
-        LoginCase{"company in other letter case", {}, QStringLiteral("test srl"), kUser, kPassword,
-                  QStringLiteral("Companie inexistenta")},
-        LoginCase{"company with a trailing blank", {}, QStringLiteral("TEST SRL "), kUser, kPassword,
-                  QStringLiteral("Companie inexistenta")},
-        LoginCase{"inactive company still logs in",
-                  [](TestDb& db) { db.mob().exec(QStringLiteral("update m_firma set activ = false")); }, kCompany,
-                  kUser, kPassword, {}},
-        LoginCase{"wrong plain password", {}, kCompany, kUser, QStringLiteral("Parola"), kWrong},
-        LoginCase{"unknown user", {}, kCompany, QStringLiteral("maria"), kPassword, kWrong},
-        LoginCase{"digest of a non-ASCII password",
-                  [](TestDb& db) {
-                      setHashType(db, "HashSHA2");
-                      setStoredPassword(db, LoginProcess::sha256Hex(QStringLiteral("părolă-ș")));
-                  },
-                  kCompany, kUser, QStringLiteral("părolă-ș"), {}},
-        LoginCase{"digest compared with a plain stored password",
-                  [](TestDb& db) { setHashType(db, "HashSHA2"); }, kCompany, kUser, kPassword, kWrong},
-        LoginCase{"empty password is sent as the digest of nothing",
-                  [](TestDb& db) {
-                      setHashType(db, "HashSHA2");
-                      setStoredPassword(db, QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b"
-                                                           "7852b855"));
-                  },
-                  kCompany, kUser, QString(), {}},
-        LoginCase{"hash type in other letter case compares plainly",
-                  [](TestDb& db) { setHashType(db, "hashsha2"); }, kCompany, kUser, kPassword, {}},
-        LoginCase{"empty hash type compares plainly", [](TestDb& db) { setHashType(db, ""); }, kCompany, kUser,
-                  kPassword, {}},
-        LoginCase{"application not active",
-                  [](TestDb& db) { db.business().exec(QStringLiteral("update aplicatie_mob set activ = false")); },
-                  kCompany, kUser, kPassword, QStringLiteral("Aplicatia wcolvarin nu este disponibila")},
-        LoginCase{"application name in capitals",
-                  [](TestDb& db) {
-                      db.business().exec(QStringLiteral("update aplicatie_mob set aplicatie_mob = 'WColvarin'"));
-                      db.business().exec(QStringLiteral("update aplicatie_mob_emitent set aplicatie_mob = 'WCOLVARIN'"));
-                  },
-                  kCompany, kUser, kPassword, {}},
-        LoginCase{"operator not allowed",
-                  [](TestDb& db) { db.business().exec(QStringLiteral("delete from aplicatie_mob_emitent")); },
-                  kCompany, kUser, kPassword,
-                  QStringLiteral("Aplicatia wcolvarin nu este disponibila pentru user-ul ion")},
-        LoginCase{"operator name compared exactly", {}, kCompany, QStringLiteral("Ion"), kPassword, kWrong}));
+        LoginCase { "plain password", {}, kCompany, kUser, kPassword, {} },
+        LoginCase { "unknown company",
+                    {},
+                    QStringLiteral("ALTA SRL"),
+                    kUser,
+                    kPassword,
+                    QStringLiteral("Companie inexistenta") },
+        LoginCase { "company in other letter case",
+                    {},
+                    QStringLiteral("test srl"),
+                    kUser,
+                    kPassword,
+                    QStringLiteral("Companie inexistenta") },
+        LoginCase { "company with a trailing blank",
+                    {},
+                    QStringLiteral("TEST SRL "),
+                    kUser,
+                    kPassword,
+                    QStringLiteral("Companie inexistenta") },
+        LoginCase { "inactive company still logs in",
+                    [](TestDb& db) { db.mob().exec(QStringLiteral("update m_firma set activ = false")); },
+                    kCompany,
+                    kUser,
+                    kPassword,
+                    {} },
+        LoginCase { "wrong plain password", {}, kCompany, kUser, QStringLiteral("Parola"), kWrong },
+        LoginCase { "unknown user", {}, kCompany, QStringLiteral("maria"), kPassword, kWrong },
+        LoginCase { "digest of a non-ASCII password",
+                    [](TestDb& db) {
+                        setHashType(db, "HashSHA2");
+                        setStoredPassword(db, LoginProcess::sha256Hex(QStringLiteral("părolă-ș")));
+                    },
+                    kCompany,
+                    kUser,
+                    QStringLiteral("părolă-ș"),
+                    {} },
+        LoginCase { "digest compared with a plain stored password", [](TestDb& db) { setHashType(db, "HashSHA2"); },
+                    kCompany, kUser, kPassword, kWrong },
+        LoginCase { "empty password is sent as the digest of nothing",
+                    [](TestDb& db) {
+                        setHashType(db, "HashSHA2");
+                        setStoredPassword(db,
+                                          QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b"
+                                                         "7852b855"));
+                    },
+                    kCompany,
+                    kUser,
+                    QString(),
+                    {} },
+        LoginCase { "hash type in other letter case compares plainly",
+                    [](TestDb& db) { setHashType(db, "hashsha2"); },
+                    kCompany,
+                    kUser,
+                    kPassword,
+                    {} },
+        LoginCase { "empty hash type compares plainly",
+                    [](TestDb& db) { setHashType(db, ""); },
+                    kCompany,
+                    kUser,
+                    kPassword,
+                    {} },
+        LoginCase { "application not active",
+                    [](TestDb& db) { db.business().exec(QStringLiteral("update aplicatie_mob set activ = false")); },
+                    kCompany, kUser, kPassword, QStringLiteral("Aplicatia wcolvarin nu este disponibila") },
+        LoginCase { "application name in capitals",
+                    [](TestDb& db) {
+                        db.business().exec(QStringLiteral("update aplicatie_mob set aplicatie_mob = 'WColvarin'"));
+                        db.business().exec(
+                            QStringLiteral("update aplicatie_mob_emitent set aplicatie_mob = 'WCOLVARIN'"));
+                    },
+                    kCompany,
+                    kUser,
+                    kPassword,
+                    {} },
+        LoginCase { "operator not allowed",
+                    [](TestDb& db) { db.business().exec(QStringLiteral("delete from aplicatie_mob_emitent")); },
+                    kCompany, kUser, kPassword,
+                    QStringLiteral("Aplicatia wcolvarin nu este disponibila pentru user-ul ion") },
+        LoginCase { "operator name compared exactly", {}, kCompany, QStringLiteral("Ion"), kPassword, kWrong }));
 
 TEST(LoginTarget, AFailedAttemptLeavesTheBusinessConnectionOnTheCompany)
 {
@@ -246,8 +280,13 @@ TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
         qint64 expectedMs; // -1: the file is refused
     };
     const Case cases[] = {
-        {"", 300000}, {"idle_release=0", 0}, {"idle_release=45", 45000}, {"idle_release= 600 ", 600000},
-        {"idle_release=abc", -1}, {"idle_release=-5", -1}, {"idle_release=1.5", -1},
+        { "", 300000 },
+        { "idle_release=0", 0 },
+        { "idle_release=45", 45000 },
+        { "idle_release= 600 ", 600000 },
+        { "idle_release=abc", -1 },
+        { "idle_release=-5", -1 },
+        { "idle_release=1.5", -1 },
     };
     QTemporaryDir dir;
     int index = 0;
@@ -284,11 +323,11 @@ TEST(RememberedLoginFile, RoundTripsAndNeverHoldsMoreThanTheNames)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/KorlinDravo.json"));
     EXPECT_TRUE(RememberedLogin::load(path).company.isEmpty());
-    RememberedLogin{QStringLiteral("ARVELA ȘRL"), QStringLiteral("ion")}.save(path);
+    RememberedLogin { QStringLiteral("ARVELA ȘRL"), QStringLiteral("ion") }.save(path);
     const RememberedLogin back = RememberedLogin::load(path);
     EXPECT_EQ(back.company, QStringLiteral("ARVELA ȘRL"));
     EXPECT_EQ(back.username, QStringLiteral("ion"));
-    RememberedLogin{QStringLiteral("B"), QString()}.save(path);
+    RememberedLogin { QStringLiteral("B"), QString() }.save(path);
     EXPECT_EQ(RememberedLogin::load(path).company, QStringLiteral("B"));
 }
 
@@ -304,7 +343,7 @@ TEST(RememberedLoginFile, UnreadableOrUnwritableFilesAreClearErrors)
     // A directory where the file should be cannot be replaced by a file.
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x")));
-    EXPECT_THROW((RememberedLogin{QStringLiteral("A"), QStringLiteral("b")}.save(blocked)), AppError);
+    EXPECT_THROW((RememberedLogin { QStringLiteral("A"), QStringLiteral("b") }.save(blocked)), AppError);
 }
 
 } // namespace

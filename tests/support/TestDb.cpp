@@ -36,19 +36,18 @@ void makePrivateCopies(TestCluster& c)
     static PgConnection admin(QStringLiteral("admin"));
     configure(admin, c, c.dbGen);
     const QString suffix = QStringLiteral("_p%1").arg(QCoreApplication::applicationPid());
-    for (QString* db : {&c.dbMob, &c.dbBusiness}) {
+    for (QString* db : { &c.dbMob, &c.dbBusiness }) {
         const QString copy = *db + suffix;
         admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
         admin.exec(QStringLiteral("create database %1 template %2").arg(copy, *db));
         *db = copy;
     }
-    static const QStringList copies{c.dbMob, c.dbBusiness};
+    static const QStringList copies { c.dbMob, c.dbBusiness };
     std::atexit([] {
         try {
             for (const QString& db : copies)
                 admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(db));
-        } catch (...) {
-        }
+        } catch (...) { }
     });
 }
 
@@ -109,22 +108,24 @@ void TestDb::seedWorld(const World& w)
     const TestCluster& cluster = TestCluster::get();
     m_mob.exec(QStringLiteral("insert into m_firma(nume_firma, ip, port, db_name, activ, m_site, pw_hash_type) "
                               "values(:n, :ip, :port, :db, true, false, null)"),
-               {{QStringLiteral("n"), w.company},
-                {QStringLiteral("ip"), cluster.host},
-                {QStringLiteral("port"), cluster.programPort},
-                {QStringLiteral("db"), cluster.dbBusiness}});
-    m_business.exec(QStringLiteral("insert into emitent(emitent, operator_parola, eu_punct_lucru) values(:u, :p, 'SEDIU')"),
-                    {{QStringLiteral("u"), w.user}, {QStringLiteral("p"), w.password}});
+               { { QStringLiteral("n"), w.company },
+                 { QStringLiteral("ip"), cluster.host },
+                 { QStringLiteral("port"), cluster.programPort },
+                 { QStringLiteral("db"), cluster.dbBusiness } });
+    m_business.exec(
+        QStringLiteral("insert into emitent(emitent, operator_parola, eu_punct_lucru) values(:u, :p, 'SEDIU')"),
+        { { QStringLiteral("u"), w.user }, { QStringLiteral("p"), w.password } });
     m_business.exec(QStringLiteral("insert into aplicatie_mob(aplicatie_mob, activ) values(:a, true)"),
-                    {{QStringLiteral("a"), w.appTitle}});
+                    { { QStringLiteral("a"), w.appTitle } });
     if (!w.role.isEmpty()) {
-        m_business.exec(QStringLiteral("insert into aplicatie_mob_emitent(aplicatie_mob, emitent, rol) values(:a, :u, :r)"),
-                        {{QStringLiteral("a"), w.appTitle}, {QStringLiteral("u"), w.user}, {QStringLiteral("r"), w.role}});
+        m_business.exec(
+            QStringLiteral("insert into aplicatie_mob_emitent(aplicatie_mob, emitent, rol) values(:a, :u, :r)"),
+            { { QStringLiteral("a"), w.appTitle }, { QStringLiteral("u"), w.user }, { QStringLiteral("r"), w.role } });
     }
     m_business.exec(QStringLiteral("insert into localit(localit, judet) values('Bucuresti', 'Bucuresti')"));
-    m_business.exec(QStringLiteral(
-        "insert into eu(eu, telefon, email_adr, adresa, localit) values('FIRMA TEST SRL', '0211234567', "
-        "'office@firmatest.ro', 'Str. Fabricii 1', 'Bucuresti')"));
+    m_business.exec(
+        QStringLiteral("insert into eu(eu, telefon, email_adr, adresa, localit) values('FIRMA TEST SRL', '0211234567', "
+                       "'office@firmatest.ro', 'Str. Fabricii 1', 'Bucuresti')"));
     m_business.exec(QStringLiteral(
         "insert into eu_punct_lucru(eu_punct_lucru, localit, strada, nr_strada, bloc, scara, etaj, apartament, "
         "cod_postal, tip_punct_lucru) values('SEDIU', 'Bucuresti', 'Str. Fabricii', '1', 'B1', 'A', '2', '7', "
@@ -133,15 +134,15 @@ void TestDb::seedWorld(const World& w)
     m_business.exec(QStringLiteral("insert into config_awb_terti_fan(user_name, user_pass, client_id_ocazional, "
                                    "client_id_contractual_asociat, user_name_contractual) values(:u, :p, :c, "
                                    "'9000001', 'FIRMA TEST CONTRACT')"),
-                    {{QStringLiteral("u"), w.courierUser},
-                     {QStringLiteral("p"), w.courierPass},
-                     {QStringLiteral("c"), w.courierClientId}});
+                    { { QStringLiteral("u"), w.courierUser },
+                      { QStringLiteral("p"), w.courierPass },
+                      { QStringLiteral("c"), w.courierClientId } });
     m_business.exec(QStringLiteral("insert into firma_servicii_web(firma, client_id, user_name, protocol_transmisie, "
                                    "adresa_ip, eu_punct_lucru) values('Fan Courier', '9000001', :u, :proto, :addr, "
                                    "'SEDIU')"),
-                    {{QStringLiteral("u"), w.courierUser},
-                     {QStringLiteral("proto"), w.courierBaseUrl.left(schemeEnd)},
-                     {QStringLiteral("addr"), w.courierBaseUrl.mid(schemeEnd + 3)}});
+                    { { QStringLiteral("u"), w.courierUser },
+                      { QStringLiteral("proto"), w.courierBaseUrl.left(schemeEnd) },
+                      { QStringLiteral("addr"), w.courierBaseUrl.mid(schemeEnd + 3) } });
 }
 
 QString TestDb::scalar(const QString& sql)

@@ -27,8 +27,7 @@ class Shooter
 public:
     explicit Shooter(QString dir)
         : m_dir(std::move(dir))
-    {
-    }
+    { }
 
     void shoot(QWidget* widget, const char* name)
     {
@@ -76,14 +75,18 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Screenshots of every wColvarin window with demo data."));
     parser.addHelpOption();
-    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("wColvarin.ini of the demo."), QStringLiteral("file"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Demo company."), QStringLiteral("name"));
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("wColvarin.ini of the demo."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."),
+                                 QStringLiteral("dir"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Demo company."),
+                                     QStringLiteral("name"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Demo user."), QStringLiteral("name"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Demo password."), QStringLiteral("text"));
-    parser.addOptions({ini, out, company, user, password});
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Demo password."),
+                                      QStringLiteral("text"));
+    parser.addOptions({ ini, out, company, user, password });
     parser.process(app);
-    for (const auto& option : {ini, out, company, user, password}) {
+    for (const auto& option : { ini, out, company, user, password }) {
         if (!parser.isSet(option))
             parser.showHelp(2);
     }

@@ -1,2 +1,2 @@
-#include "low/Low.h"
 #include "Top.cpp"
+#include "low/Low.h"
