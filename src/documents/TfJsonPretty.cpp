@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 TfJsonPretty::TfJsonPretty(QWidget* parent)
-    : QDialog(parent)
+    : BuiltAtFirstShow(parent)
 {
     setObjectName(QStringLiteral("fJsonPretty"));
     setWindowTitle(QStringLiteral("fJsonPretty"));
@@ -20,17 +20,8 @@ TfJsonPretty::TfJsonPretty(QWidget* parent)
     fitToScreen(this);
 }
 
-void TfJsonPretty::setVisible(bool visible)
+void TfJsonPretty::build()
 {
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
-}
-
-void TfJsonPretty::ensureBuilt()
-{
-    if (Memo1)
-        return;
     auto* layout = new QVBoxLayout(this);
 
     Label1 = makeWindowHeading(QStringLiteral("Label"), this);

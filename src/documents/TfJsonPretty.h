@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/BuiltAtFirstShow.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -7,7 +9,7 @@ class QPlainTextEdit;
 
 // Shows a JSON text laid out for reading under a heading, modally, through showJson(); closing empties
 // pJsonString and pLabel.
-class TfJsonPretty : public QDialog
+class TfJsonPretty : public BuiltAtFirstShow<QDialog>
 {
     Q_OBJECT
 
@@ -24,7 +26,6 @@ public:
     void FormClose();
 
     void done(int result) override;
-    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,7 +33,7 @@ protected:
 
 private:
     // The widgets are made at the first show, not at start.
-    void ensureBuilt();
+    void build() override;
 
     QLabel* Label1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;

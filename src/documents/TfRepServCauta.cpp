@@ -53,7 +53,7 @@ TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwb
 
 TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TfProcAwbTerti& procAwbTerti, Messages& messages,
                                PickupFormLauncher& pickupForm, FileOpener& fileOpener, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : BuiltAtFirstShow(parent, Qt::Window)
     , m_dmCon(dmCon)
     , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
@@ -74,17 +74,8 @@ void TfRepServCauta::wire(TdmColvarin& dmColvarin, TfJsonPretty& fJsonPretty)
     m_actions.emplace(m_lists, m_dmCon.conKorlin, dmColvarin, m_procAwbTerti);
 }
 
-void TfRepServCauta::setVisible(bool visible)
+void TfRepServCauta::build()
 {
-    if (visible)
-        ensureBuilt();
-    QWidget::setVisible(visible);
-}
-
-void TfRepServCauta::ensureBuilt()
-{
-    if (cxGrid1)
-        return;
     buildControls();
     bindLists();
     connectActions();

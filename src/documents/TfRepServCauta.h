@@ -2,6 +2,7 @@
 
 #include "DocumentLists.h"
 #include "ShipmentActions.h"
+#include "widgets/BuiltAtFirstShow.h"
 #include "widgets/GridColumn.h"
 
 #include <QWidget>
@@ -23,7 +24,7 @@ class TfProcAwbTerti;
 
 // The document window: documents of a period with their latest shipment, the positions and the shipments of the
 // current document, and the buttons that act on them. Created once; closing it only hides it.
-class TfRepServCauta : public QWidget
+class TfRepServCauta : public BuiltAtFirstShow<QWidget>
 {
     Q_OBJECT
 
@@ -79,8 +80,6 @@ public:
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
 
-    void setVisible(bool visible) override;
-
 Q_SIGNALS:
     // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.
     void verificationRequested();
@@ -91,7 +90,7 @@ protected:
 private:
     // The controls are made at the first show, or before anything changes the lists so that the grids follow every
     // change; not at start.
-    void ensureBuilt();
+    void build() override;
     void buildControls();
     void bindLists();
     void connectActions();

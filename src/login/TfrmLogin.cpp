@@ -40,7 +40,7 @@ QLineEdit* makeEdit(const char* name, QWidget* parent)
 } // namespace
 
 TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString rememberedPath, QWidget* parent)
-    : QDialog(parent)
+    : BuiltAtFirstShow(parent)
     , m_login(login)
     , m_messages(messages)
     , m_rememberedPath(std::move(rememberedPath))
@@ -51,17 +51,8 @@ TfrmLogin::TfrmLogin(LoginProcess& login, Messages& messages, QString remembered
     setModal(true);
 }
 
-void TfrmLogin::setVisible(bool visible)
+void TfrmLogin::build()
 {
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
-}
-
-void TfrmLogin::ensureBuilt()
-{
-    if (m_edit1)
-        return;
     m_edit1 = makeEdit("Edit1", this);
     m_edit2 = makeEdit("Edit2", this);
     m_edit3 = makeEdit("Edit3", this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/BuiltAtFirstShow.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -8,7 +10,7 @@ class LoginProcess;
 class Messages;
 
 // The login dialog: company, user name, password. It succeeds only by closing itself after a good login.
-class TfrmLogin : public QDialog
+class TfrmLogin : public BuiltAtFirstShow<QDialog>
 {
     Q_OBJECT
 
@@ -17,15 +19,13 @@ public:
 
     void Button1Click();
 
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
     // The widgets are made at the first show: most runs open the dialog once, some never.
-    void ensureBuilt();
+    void build() override;
 
     LoginProcess& m_login;
     Messages& m_messages;

@@ -92,7 +92,7 @@ TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmCol
 }
 
 TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, Messages& messages, QWidget* parent)
-    : QDialog(parent)
+    : BuiltAtFirstShow(parent)
     , m_dmCon(dmCon)
     , m_messages(messages)
 {
@@ -108,17 +108,8 @@ void TfAwbFanCourierPreluareTerti::wire(TdmColvarin& dmColvarin, TfProcAwbTerti&
     m_picker = &fLocalitatiFanCourier;
 }
 
-void TfAwbFanCourierPreluareTerti::setVisible(bool visible)
+void TfAwbFanCourierPreluareTerti::build()
 {
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
-}
-
-void TfAwbFanCourierPreluareTerti::ensureBuilt()
-{
-    if (m_generate)
-        return;
     auto* title = boldLabel(QStringLiteral("AWB Fan Courier ridicare de la terti"), 4);
     title->setObjectName(QStringLiteral("LabelTitlu"));
     m_docCaption = boldLabel(QString(), 2);

@@ -2,6 +2,7 @@
 
 #include "PickupPreparation.h"
 #include "PickupRecords.h"
+#include "widgets/BuiltAtFirstShow.h"
 
 #include <QDate>
 #include <QDialog>
@@ -30,7 +31,7 @@ class TfProcAwbTerti;
 
 // The modal form that prepares one pickup AWB and its pickup order for a document and generates them. The
 // caller opens it with execFor(); its result is Accepted only after the shipment was stored.
-class TfAwbFanCourierPreluareTerti : public QDialog
+class TfAwbFanCourierPreluareTerti : public BuiltAtFirstShow<QDialog>
 {
     Q_OBJECT
 
@@ -57,7 +58,6 @@ public:
     const PickupFormData& formData() const { return m_data; }
 
     void done(int result) override;
-    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,7 +67,7 @@ private:
 
     void FormShow();
     // The editors are made at the first show, not at start.
-    void ensureBuilt();
+    void build() override;
     void ButtonGenerareClick();
     void pickLocality(QString A::*localitate, QString A::*judet);
 

@@ -15,7 +15,7 @@ const QString TfLocalitatiFanCourier::dsLocalitateFanSql =
     QStringLiteral("select * from localitate_fan order by localitate, judet ;");
 
 TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent)
-    : QDialog(parent)
+    : BuiltAtFirstShow(parent)
     , m_dmCon(dmCon)
     , m_messages(messages)
 {
@@ -25,17 +25,8 @@ TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages
     fitToScreen(this);
 }
 
-void TfLocalitatiFanCourier::setVisible(bool visible)
+void TfLocalitatiFanCourier::build()
 {
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
-}
-
-void TfLocalitatiFanCourier::ensureBuilt()
-{
-    if (cxGrid1)
-        return;
     auto* title = new QLabel(QStringLiteral("Localitati FanCourier"), this);
     title->setObjectName(QStringLiteral("Label1"));
     QFont font = title->font();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/BuiltAtFirstShow.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,7 @@ struct FanLocality
 
 // The courier's localities with their counties, to pick one from. The list is read at the first show and kept
 // for the run, with its filter and current row; a list that failed to load is read again at the next show.
-class TfLocalitatiFanCourier : public QDialog
+class TfLocalitatiFanCourier : public BuiltAtFirstShow<QDialog>
 {
     Q_OBJECT
 
@@ -36,15 +38,13 @@ public:
         return cxGrid1;
     }
 
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
     // The grid is made at the first show, not at start: many runs never pick a locality.
-    void ensureBuilt();
+    void build() override;
 
     TdmCon& m_dmCon;
     Messages& m_messages;

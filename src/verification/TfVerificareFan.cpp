@@ -15,7 +15,7 @@
 
 TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
                                  Messages& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : BuiltAtFirstShow(parent, Qt::Window)
     , m_dmCon(dmCon)
     , m_messages(messages)
     , m_check(dmCon.conKorlin, dmColvarin, procAwbTerti)
@@ -24,19 +24,6 @@ TfVerificareFan::TfVerificareFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, T
     setWindowTitle(QStringLiteral("fVerificareFan"));
     resize(1100, 600);
     fitToScreen(this);
-}
-
-void TfVerificareFan::setVisible(bool visible)
-{
-    if (visible)
-        ensureBuilt();
-    QWidget::setVisible(visible);
-}
-
-void TfVerificareFan::ensureBuilt()
-{
-    if (!cxGridVerificare)
-        buildControls();
 }
 
 GridColumns TfVerificareFan::columns()
@@ -49,7 +36,7 @@ GridColumns TfVerificareFan::columns()
              column("nr_doc"),   column("stare") };
 }
 
-void TfVerificareFan::buildControls()
+void TfVerificareFan::build()
 {
     auto* layout = new QVBoxLayout(this);
 

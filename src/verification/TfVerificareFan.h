@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FanDayCheck.h"
+#include "widgets/BuiltAtFirstShow.h"
 #include "widgets/GridColumn.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class TfProcAwbTerti;
 
 // What the courier holds for one day beside what the program recorded, and the deletion at the courier of what
 // nothing records. Created once; closing it only hides it.
-class TfVerificareFan : public QWidget
+class TfVerificareFan : public BuiltAtFirstShow<QWidget>
 {
     Q_OBJECT
 
@@ -39,15 +40,12 @@ public:
     void ButtonCautaVerificareClick();
     void ButtonStergeLaFanClick();
 
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     // The controls are made at the first show or use, not at start.
-    void ensureBuilt();
-    void buildControls();
+    void build() override;
     void showList();
 
     TdmCon& m_dmCon;

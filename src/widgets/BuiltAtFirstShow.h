@@ -1,0 +1,33 @@
+#pragma once
+
+// A window whose controls are made when it is first shown or first used, not when it is created: many runs never
+// open it. The window makes them in build(); whatever needs them before the first show calls ensureBuilt().
+template <class Base>
+class BuiltAtFirstShow : public Base
+{
+public:
+    using Base::Base;
+
+    // Before the base shows the window, so that its size and layout are those of its controls.
+    void setVisible(bool visible) override
+    {
+        if (visible)
+            ensureBuilt();
+        Base::setVisible(visible);
+    }
+
+protected:
+    void ensureBuilt()
+    {
+        if (m_built)
+            return;
+        // Set first: a build that reaches ensureBuilt() again goes on instead of starting over.
+        m_built = true;
+        build();
+    }
+
+private:
+    virtual void build() = 0;
+
+    bool m_built = false;
+};
