@@ -49,7 +49,6 @@ public:
         ensureBuilt();
         return m_lists;
     }
-    const ShipmentActions& shipmentActions() const { return *m_actions; }
     DataGrid* documentGrid()
     {
         ensureBuilt();
