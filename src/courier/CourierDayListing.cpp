@@ -1,10 +1,12 @@
 #include "CourierDayListing.h"
 
+#include "CourierDateTime.h"
 #include "JsonRead.h"
 #include "TfProcAwbTerti.h"
 #include "core/AppError.h"
 
 #include <QSet>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -22,16 +24,13 @@ QString textAt(const rapidjson::Value* row, const QString& path)
     return JsonRead::textOf(JsonRead::find(row, path)).value_or(QString());
 }
 
-// "yyyy-mm-dd hh:nn:ss" as the courier writes it; an AWB listing gives seconds, an order listing only hours.
+// An AWB listing gives seconds, an order listing only hours; a time that does not read leaves the day alone.
 QDateTime courierDateTime(const QString& text)
 {
-    for (const QString& format : { QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm") }) {
-        QDateTime value = QDateTime::fromString(text, format);
-        if (value.isValid())
-            return value;
-    }
+    if (const std::optional<QDateTime> value = readCourierDateTime(text))
+        return *value;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.startOfDay() : QDateTime();
+    return date.isValid() ? QDateTime(date, QTime(0, 0), QTimeZone::utc()) : QDateTime();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/CourierDateTime.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <optional>
@@ -31,22 +31,11 @@ const QString StatusRefresh::dsAwbTertiFanToateSql =
 
 QDateTime courierDateTime(const QString& text, const QString& what)
 {
-    const QString trimmed = text.trimmed();
-    const qsizetype blank = trimmed.indexOf(u' ');
-    const QDate date = QDate::fromString(blank < 0 ? trimmed : trimmed.left(blank), QStringLiteral("yyyy-M-d"));
-    QTime time(0, 0);
-    if (blank >= 0) {
-        const QString timeText = trimmed.mid(blank + 1).trimmed();
-        time = QTime::fromString(timeText, QStringLiteral("H:m:s"));
-        if (!time.isValid())
-            time = QTime::fromString(timeText, QStringLiteral("H:m"));
-    }
-    if (!date.isValid() || !time.isValid())
+    const std::optional<QDateTime> value = readCourierDateTime(text);
+    if (!value)
         throw TrackingRowError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ")
                                + what + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
-    // Kept in UTC only so that a local daylight-saving gap cannot move it: the column has no time zone and
-    // receives the courier's wall-clock reading unchanged.
-    return QDateTime(date, time, QTimeZone::utc());
+    return *value;
 }
 
 struct StatusRefresh::Tracked
