@@ -2,6 +2,7 @@
 // time: login, a month's search, a bulk refresh, one generation and its deletion, with a random pause of 2 to 5 s
 // between actions. Meanwhile the server's sessions are counted; at the end the rows are checked against the
 // courier simulator. Run by scripts/bench-load, which starts PostgreSQL, PgBouncer and the simulator.
+#include "BareHttp.h"
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "core/UserAction.h"
@@ -199,7 +200,6 @@ public:
         m_courier = std::make_unique<TfProcAwbTerti>(options);
         m_lists = std::make_unique<DocumentLists>(m_dmCon->conKorlin);
         m_actions = std::make_unique<ShipmentActions>(*m_lists, m_dmCon->conKorlin, *m_dmColvarin, *m_courier);
-        m_clock.start();
         // The clients start spread over one pause, as operators do not all press at once.
         QTimer::singleShot(QRandomGenerator::global()->bounded(m_config.pauseMaxMs), this, [this] { step(); });
     }
@@ -314,7 +314,6 @@ private:
     std::unique_ptr<TfProcAwbTerti> m_courier;
     std::unique_ptr<DocumentLists> m_lists;
     std::unique_ptr<ShipmentActions> m_actions;
-    QElapsedTimer m_clock;
 };
 
 QElapsedTimer Client::s_clock;
@@ -347,29 +346,19 @@ QJsonObject consistency(const Config& c)
         rowOrders << awbRows.text(i, 1);
     }
 
-    // The simulator's records, through its control route.
-    CURL* curl = curl_easy_init();
-    std::string body;
-    const QByteArray url = (c.simUrl + QStringLiteral("/__control/state")).toUtf8();
-    const QByteArray ca = c.simCa.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-            static_cast<std::string*>(out)->append(data, size * n);
-            return size * n;
-        });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
     QJsonObject out;
     out[QStringLiteral("rows_left")] = rows;
     out[QStringLiteral("doubled_rows")] = doubled;
-    if (code != CURLE_OK) {
+    // The simulator's records, through its control route.
+    BareHttp::Reply reply;
+    try {
+        reply = BareHttp(c.simCa.toStdString()).get((c.simUrl + QStringLiteral("/__control/state")).toStdString());
+    } catch (const std::exception&) { }
+    if (reply.status != 200) {
         out[QStringLiteral("courier_state")] = QStringLiteral("unreadable");
         return out;
     }
-    const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
     int created = 0, aliveWithoutRow = 0, rowWithoutAwb = 0, ordersAlive = 0;
     QStringList alive;
     for (const QJsonValue& awb : state.value(QStringLiteral("awbs")).toArray()) {

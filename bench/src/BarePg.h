@@ -34,7 +34,6 @@ private:
 
 constexpr Oid kTextOid = 25;
 constexpr Oid kDateOid = 1082;
-constexpr Oid kTimestampOid = 1114;
 
 inline BarePg::Param textParam(std::string value)
 {

@@ -12,7 +12,6 @@
 #include "documents/ShipmentActions.h"
 #include "documents/StatusRefresh.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -40,39 +39,6 @@ std::string arrayLiteral(const std::vector<std::string>& values)
 bool isOneOf(const std::string& id, std::initializer_list<const char*> ids)
 {
     return std::any_of(ids.begin(), ids.end(), [&](const char* candidate) { return id == candidate; });
-}
-
-std::string rowId(const rapidjson::Value& value)
-{
-    if (value.IsString())
-        return value.GetString();
-    if (value.IsUint64())
-        return std::to_string(value.GetUint64());
-    return {};
-}
-
-// The rows of a tracking answer for many ids, by the id each carries: its last event (or its message).
-std::map<std::string, TrackedEvent> trackedRows(const std::string& body, const char* idMember)
-{
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError() || !document.IsObject() || !document.HasMember("data") || !document["data"].IsArray())
-        throw std::runtime_error("limit: tracking answer without data: " + body.substr(0, 300));
-    std::map<std::string, TrackedEvent> rows;
-    for (const rapidjson::Value& row : document["data"].GetArray()) {
-        const auto id = row.FindMember(idMember);
-        if (id == row.MemberEnd())
-            continue;
-        TrackedEvent& tracked = rows[rowId(id->value)];
-        const auto events = row.FindMember("events");
-        if (events != row.MemberEnd() && events->value.IsArray() && !events->value.Empty()) {
-            const rapidjson::Value& last = events->value[events->value.Size() - 1];
-            tracked = { last["name"].GetString(), rowId(last["id"]), last["date"].GetString() };
-        } else {
-            tracked = { row["message"].GetString(), {}, {} };
-        }
-    }
-    return rows;
 }
 
 // The courier's completion moment as the batch statement reads it.

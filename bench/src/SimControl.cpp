@@ -115,20 +115,24 @@ void SimControl::setLatency(int milliseconds)
     control("POST", "config", R"({"latencyMs":)" + std::to_string(milliseconds) + "}");
 }
 
-TrackedEvent lastTrackingEvent(const std::string& body)
+std::map<std::string, TrackedEvent> trackedRows(const std::string& body, const char* idMember)
 {
     const rapidjson::Document document = parse(body);
-    const auto data = document.FindMember("data");
-    if (data == document.MemberEnd() || !data->value.IsArray() || data->value.Empty())
+    if (!document.HasMember("data") || !document["data"].IsArray())
         throw std::runtime_error("tracking answer without data: " + body.substr(0, 300));
-    const rapidjson::Value& row = data->value[0];
-    const auto events = row.FindMember("events");
-    if (events != row.MemberEnd() && events->value.IsArray() && !events->value.Empty()) {
-        const rapidjson::Value& last = events->value[events->value.Size() - 1];
-        return { last["name"].GetString(), textOf(last["id"]), last["date"].GetString() };
+    std::map<std::string, TrackedEvent> rows;
+    for (const rapidjson::Value& row : document["data"].GetArray()) {
+        const auto id = row.FindMember(idMember);
+        if (id == row.MemberEnd())
+            continue;
+        TrackedEvent& tracked = rows[textOf(id->value)];
+        const auto events = row.FindMember("events");
+        if (events != row.MemberEnd() && events->value.IsArray() && !events->value.Empty()) {
+            const rapidjson::Value& last = events->value[events->value.Size() - 1];
+            tracked = { last["name"].GetString(), textOf(last["id"]), last["date"].GetString() };
+        } else {
+            tracked = { row["message"].GetString(), {}, {} };
+        }
     }
-    const auto message = row.FindMember("message");
-    if (message == row.MemberEnd() || !message->value.IsString())
-        throw std::runtime_error("tracking answer without events or message: " + body.substr(0, 300));
-    return { message->value.GetString(), {}, {} };
+    return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "BareHttp.h"
 
+#include <map>
 #include <string>
 
 struct BenchEnv;
@@ -36,12 +37,13 @@ private:
     BareHttp m_http;
 };
 
-// The value at data[0].events' last element, or the row's message: what a status reader extracts.
+// A tracking answer's row: its last event, or its message when it has none; what a status reader extracts.
 struct TrackedEvent
 {
     std::string name;
     std::string id;
     std::string date;
 };
-// Throws std::runtime_error when the answer has neither.
-TrackedEvent lastTrackingEvent(const std::string& body);
+// The rows of a tracking answer for many ids, by the id each carries in `idMember`; throws std::runtime_error when
+// the answer has no data.
+std::map<std::string, TrackedEvent> trackedRows(const std::string& body, const char* idMember);

@@ -122,19 +122,24 @@ ShipmentCheck checkShipment(const rapidjson::Value& item)
         errors.emplace_back("recipient.address.streetNo", "The recipient.address.streetNo must be a string.");
 
     if (errors.empty()) {
-        shipment.content = jsonTextAt(item, { "info", "content" });
-        shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
-        shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
-        shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });
-        shipment.recipientCounty = jsonTextAt(item, { "recipient", "address", "county" });
-        shipment.senderLocality = jsonTextAt(item, { "sender", "address", "locality" });
-        shipment.senderName = jsonTextAt(item, { "sender", "name" });
+        readShipmentTexts(item, shipment);
         check.shipment = std::move(shipment);
     }
     return check;
 }
 
 } // namespace
+
+void readShipmentTexts(const rapidjson::Value& item, Shipment& shipment)
+{
+    shipment.content = jsonTextAt(item, { "info", "content" });
+    shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
+    shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
+    shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });
+    shipment.recipientCounty = jsonTextAt(item, { "recipient", "address", "county" });
+    shipment.senderLocality = jsonTextAt(item, { "sender", "address", "locality" });
+    shipment.senderName = jsonTextAt(item, { "sender", "name" });
+}
 
 double awbTariff(const Shipment& shipment)
 {

@@ -41,6 +41,9 @@ struct AwbRequestCheck
 // Reads a /intern-awb body the way the courier validates it: the request as a whole, then shipment by shipment.
 AwbRequestCheck checkAwbRequest(const std::string& body, const std::string& accountClientId);
 
+// The texts of a shipment of a /intern-awb body, as they stand: empty where missing, none of them checked.
+void readShipmentTexts(const rapidjson::Value& item, Shipment& shipment);
+
 // What the courier charges for a shipment, as the creation answer and the day's listing show it.
 double awbTariff(const Shipment& shipment);
 

@@ -39,16 +39,11 @@ Shipment shipmentOf(const std::string& sentJson)
         return shipment;
     const rapidjson::Value& item = (*shipments)[0];
     shipment.service = jsonTextAt(item, { "info", "service" });
-    shipment.content = jsonTextAt(item, { "info", "content" });
     shipment.weight = jsonNumber(jsonAt(item, { "info", "weight" })).value_or(0);
     shipment.parcels = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "parcel" })).value_or(0));
     shipment.envelopes = static_cast<int>(jsonNumber(jsonAt(item, { "info", "packages", "envelope" })).value_or(0));
     shipment.cod = jsonNumber(jsonAt(item, { "info", "cod" })).value_or(0);
-    shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
-    shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
-    shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });
-    shipment.recipientCounty = jsonTextAt(item, { "recipient", "address", "county" });
-    shipment.senderLocality = jsonTextAt(item, { "sender", "address", "locality" });
+    readShipmentTexts(item, shipment);
     return shipment;
 }
 
@@ -84,14 +79,7 @@ AwbRecord awbOf(const rapidjson::Value& row, const std::string& number)
         if (status == path[i].name)
             shown = static_cast<int>(i) + 1;
     }
-    const std::string origin =
-        awb.shipment.senderLocality.empty() ? std::string("Bucuresti") : awb.shipment.senderLocality;
-    const SystemTime now = std::chrono::system_clock::now();
-    for (int i = 0; i < shown; ++i) {
-        const std::string& place = path[i].atDestination ? awb.shipment.recipientLocality : origin;
-        awb.events.push_back(
-            ShownEvent { path[i].id, path[i].name, place, formatDateTime(now - std::chrono::minutes(shown - i)) });
-    }
+    showAwbEvents(awb, shown);
     awb.step = shown > 0 ? shown + 1 : 0;
     return awb;
 }
@@ -102,7 +90,7 @@ OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const st
     record.id = id;
     long long numeric = 0;
     const bool isNumber = std::sscanf(id.c_str(), "%lld", &numeric) == 1 && std::to_string(numeric) == id;
-    record.number = "SI" + (isNumber ? std::to_string(300000000LL + numeric % 100000000LL) : id);
+    record.number = isNumber ? orderNumber(numeric) : "SI" + id;
     record.order = orderOf(jsonTextAt(row, { "json_order" }), awbNumber);
     record.created = timeOf(jsonTextAt(row, { "data_ins_order" }));
     const std::vector<OrderEventDef>& events = orderEvents();
@@ -112,11 +100,7 @@ OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const st
         if (status == events[i].nameRo)
             shown = static_cast<int>(i) + 1;
     }
-    const SystemTime now = std::chrono::system_clock::now();
-    for (int i = 0; i < shown; ++i) {
-        record.events.push_back(ShownEvent { std::to_string(events[i].id), events[i].nameRo, std::string(),
-                                             formatDateTime(now - std::chrono::minutes(shown - i)) });
-    }
+    showOrderEvents(record, shown);
     record.step = shown;
     return record;
 }

@@ -208,23 +208,19 @@ Reply page(const std::vector<Record>& all, const std::string& day, const Paging&
             listed.push_back(&record);
     }
     const std::size_t first = static_cast<std::size_t>(paging.page - 1) * static_cast<std::size_t>(paging.perPage);
-    return jsonReply(200, writeJson([&](JsonWriter& w) {
-                         w.StartObject();
-                         w.Key("status");
-                         w.String("success");
-                         w.Key("data");
-                         w.StartArray();
-                         for (std::size_t i = first; i < listed.size() && i < first + paging.perPage; ++i)
-                             writeRow(w, *listed[i]);
-                         w.EndArray();
-                         w.Key("total");
-                         w.Uint64(listed.size());
-                         w.Key("perPage");
-                         w.Int(paging.perPage);
-                         w.Key("currentPage");
-                         w.Int(paging.page);
-                         w.EndObject();
-                     }));
+    return successList(
+        [&](JsonWriter& w) {
+            for (std::size_t i = first; i < listed.size() && i < first + paging.perPage; ++i)
+                writeRow(w, *listed[i]);
+        },
+        [&](JsonWriter& w) {
+            w.Key("total");
+            w.Uint64(listed.size());
+            w.Key("perPage");
+            w.Int(paging.perPage);
+            w.Key("currentPage");
+            w.Int(paging.page);
+        });
 }
 
 } // namespace

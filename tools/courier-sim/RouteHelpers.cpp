@@ -1,4 +1,5 @@
 #include "ErrorBodies.h"
+#include "Json.h"
 #include "Routes.h"
 
 namespace sim {
@@ -23,6 +24,22 @@ std::optional<Reply> refuseClientId(const FormFields& fields, const SimState& st
 std::string jsonBody(const Incoming& request)
 {
     return request.header("Content-Type").find("json") != std::string::npos ? request.body : std::string();
+}
+
+Reply successList(const std::function<void(JsonWriter&)>& rows, const std::function<void(JsonWriter&)>& after)
+{
+    return jsonReply(200, writeJson([&](JsonWriter& w) {
+                         w.StartObject();
+                         w.Key("status");
+                         w.String("success");
+                         w.Key("data");
+                         w.StartArray();
+                         rows(w);
+                         w.EndArray();
+                         if (after)
+                             after(w);
+                         w.EndObject();
+                     }));
 }
 
 bool wantsEnglish(const FormFields& fields)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Exchange.h"
+#include "Json.h"
 #include "SimState.h"
 
+#include <functional>
 #include <optional>
 
 namespace sim {
@@ -28,6 +30,9 @@ std::optional<Reply> refuseClientId(const FormFields& fields, const SimState& st
 
 // A JSON body is read only when it is declared as JSON, as the courier's framework does.
 std::string jsonBody(const Incoming& request);
+
+// {"status":"success","data":[...]} with the rows that `rows` writes, then the members that `after` writes.
+Reply successList(const std::function<void(JsonWriter&)>& rows, const std::function<void(JsonWriter&)>& after = {});
 
 bool wantsEnglish(const FormFields& fields);
 

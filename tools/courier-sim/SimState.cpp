@@ -10,7 +10,43 @@ long long secondsNow()
         .count();
 }
 
+void revealAwbEvent(AwbRecord& awb, SystemTime when)
+{
+    const AwbEventDef& def = awbEvents(awb.path).at(awb.events.size());
+    const std::string& senderPlace =
+        awb.shipment.senderLocality.empty() ? std::string("Bucuresti") : awb.shipment.senderLocality;
+    awb.events.push_back(ShownEvent {
+        def.id, def.name, def.atDestination ? awb.shipment.recipientLocality : senderPlace, formatDateTime(when) });
+}
+
+void revealOrderEvent(OrderRecord& order, SystemTime when)
+{
+    const OrderEventDef& def = orderEvents().at(order.events.size());
+    order.events.push_back(ShownEvent { std::to_string(def.id), def.nameRo, std::string(), formatDateTime(when) });
+}
+
 } // namespace
+
+void showAwbEvents(AwbRecord& awb, int count)
+{
+    awb.events.clear();
+    const SystemTime now = std::chrono::system_clock::now();
+    for (int i = 0; i < count; ++i)
+        revealAwbEvent(awb, now - std::chrono::minutes(count - i));
+}
+
+void showOrderEvents(OrderRecord& order, int count)
+{
+    order.events.clear();
+    const SystemTime now = std::chrono::system_clock::now();
+    for (int i = 0; i < count; ++i)
+        revealOrderEvent(order, now - std::chrono::minutes(count - i));
+}
+
+std::string orderNumber(long long id)
+{
+    return "SI" + std::to_string(300000000LL + id % 100000000LL);
+}
 
 SimState::SimState(Account account, const Knobs& defaults)
     : m_account(std::move(account))
@@ -99,15 +135,6 @@ std::optional<AwbRecord> SimState::findAwb(const std::string& number) const
     return it->second;
 }
 
-void SimState::revealAwbEvent(AwbRecord& awb, SystemTime when) const
-{
-    const AwbEventDef& def = awbEvents(awb.path).at(awb.events.size());
-    const std::string& senderPlace =
-        awb.shipment.senderLocality.empty() ? std::string("Bucuresti") : awb.shipment.senderLocality;
-    awb.events.push_back(ShownEvent {
-        def.id, def.name, def.atDestination ? awb.shipment.recipientLocality : senderPlace, formatDateTime(when) });
-}
-
 std::optional<AwbRecord> SimState::trackAwb(const std::string& number)
 {
     std::lock_guard lock(m_mutex);
@@ -141,10 +168,7 @@ bool SimState::setAwbProgress(const std::string& number, int events, std::option
     if (events < 0 || events > static_cast<int>(awbEvents(newPath).size()))
         return false;
     awb.path = newPath;
-    awb.events.clear();
-    const SystemTime now = std::chrono::system_clock::now();
-    for (int i = 0; i < events; ++i)
-        revealAwbEvent(awb, now - std::chrono::minutes(events - i));
+    showAwbEvents(awb, events);
     awb.step = events + 1;
     awb.holdNext = true;
     return true;
@@ -168,7 +192,7 @@ OrderRecord SimState::createOrder(const PickupOrder& order)
     OrderRecord record;
     const long long id = ++m_nextOrder;
     record.id = std::to_string(id);
-    record.number = "SI" + std::to_string(300000000LL + id % 100000000LL);
+    record.number = orderNumber(id);
     record.order = order;
     record.created = std::chrono::system_clock::now();
     m_orders[record.id] = record;
@@ -186,12 +210,6 @@ DeleteResult SimState::deleteOrder(const std::string& id)
     it->second.deleted = true;
     it->second.cancelledAt = formatDateTime(std::chrono::system_clock::now());
     return DeleteResult::Deleted;
-}
-
-void SimState::revealOrderEvent(OrderRecord& order, SystemTime when)
-{
-    const OrderEventDef& def = orderEvents().at(order.events.size());
-    order.events.push_back(ShownEvent { std::to_string(def.id), def.nameRo, std::string(), formatDateTime(when) });
 }
 
 std::optional<OrderRecord> SimState::trackOrder(const std::string& id)
@@ -227,10 +245,7 @@ bool SimState::setOrderProgress(const std::string& id, int events)
     if (it == m_orders.end() || events < 1 || events > static_cast<int>(orderEvents().size()))
         return false;
     OrderRecord& order = it->second;
-    order.events.clear();
-    const SystemTime now = std::chrono::system_clock::now();
-    for (int i = 0; i < events; ++i)
-        revealOrderEvent(order, now - std::chrono::minutes(events - i));
+    showOrderEvents(order, events);
     order.step = events;
     order.holdNext = true;
     return true;

@@ -69,6 +69,14 @@ struct OrderRecord
 
 enum class DeleteResult { Deleted, AlreadyDeleted, NotFound };
 
+// Shows the first `count` events of the record's course, a minute apart, the last a minute ago; the step and the
+// hold are the caller's.
+void showAwbEvents(AwbRecord& awb, int count);
+void showOrderEvents(OrderRecord& order, int count);
+
+// The number the courier gives the order with this id.
+std::string orderNumber(long long id);
+
 // Everything the simulated courier knows, behind one lock: handlers run on several threads.
 class SimState
 {
@@ -105,9 +113,6 @@ public:
     std::size_t tokenCount() const;
 
 private:
-    void revealAwbEvent(AwbRecord& awb, SystemTime when) const;
-    static void revealOrderEvent(OrderRecord& order, SystemTime when);
-
     const Account m_account;
     const Knobs m_defaultKnobs;
     mutable std::mutex m_mutex;

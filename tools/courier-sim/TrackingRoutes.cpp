@@ -115,20 +115,6 @@ void writeOrderRow(JsonWriter& w, const OrderRecord& order, const Knobs& knobs, 
     w.EndObject();
 }
 
-Reply successList(const std::function<void(JsonWriter&)>& rows)
-{
-    return jsonReply(200, writeJson([&](JsonWriter& w) {
-                         w.StartObject();
-                         w.Key("status");
-                         w.String("success");
-                         w.Key("data");
-                         w.StartArray();
-                         rows(w);
-                         w.EndArray();
-                         w.EndObject();
-                     }));
-}
-
 // The ids that get a row, in the order the rows come back: the real service documents no maximum per request and
 // no order of the rows.
 std::vector<std::string> answeredIds(std::vector<std::string> ids, const Knobs& knobs)
