@@ -5,12 +5,11 @@
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,17 +67,16 @@ int directorySessions(TestDb& db)
 {
     int count = 0;
     // The server forgets a closed session a moment after the client closed it; a loaded machine takes longer.
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        count = db.mob()
-                    .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                                         "and pid <> pg_backend_pid()"))
-                    .text(0, 0)
-                    .toInt();
-        if (count == 0)
-            break;
-        QThread::msleep(20);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            count = db.mob()
+                        .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                             "and pid <> pg_backend_pid()"))
+                        .text(0, 0)
+                        .toInt();
+            return count == 0;
+        },
+        30000);
     return count;
 }
 

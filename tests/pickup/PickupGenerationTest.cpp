@@ -7,10 +7,9 @@
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupPreparation.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 
 #include <atomic>
 #include <thread>
@@ -296,9 +295,7 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
         firstDone = true;
     });
     // Start only once the first generation holds the document and its AWB request has reached the courier.
-    const QDeadlineTimer deadline(30000);
-    while ((documentLocks() == 0 || calls(sim).empty()) && !firstDone && !deadline.hasExpired())
-        QThread::msleep(10);
+    (void)QTest::qWaitFor([&] { return (documentLocks() != 0 && !calls(sim).empty()) || firstDone; }, 30000);
     EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
 
     EXPECT_EQ(generateError().toStdString(), PickupGeneration::documentBusyMessage.toStdString());
