@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "TestServices.h"
 #include "app/ColvarinApplication.h"
 #include "documents/RefreshProgress.h"
 #include "widgets/CourierWaitIndicator.h"
@@ -61,13 +62,7 @@ void ScreenFitGuiTest::initTestCase()
     seedPickupPartners(m_db.business());
     addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
 
-    ColvarinApplication::Services services;
-    services.settings = TestCluster::get().settings();
-    services.title = QStringLiteral("wcolvarin");
-    services.rememberedLoginPath = m_dir.filePath(QStringLiteral("KorlinDravo.json"));
-    services.messages = &m_recorded;
-    services.fileOpener = &m_opener;
-    m_app = std::make_unique<ColvarinApplication>(std::move(services));
+    m_app = std::make_unique<ColvarinApplication>(testServices(m_dir, m_recorded, m_opener));
     m_app->connections().glUser = QStringLiteral("ion");
     m_app->connections().glDataBase = QStringLiteral("korlin_test");
     m_app->courierConfiguration().loadConfiguration();

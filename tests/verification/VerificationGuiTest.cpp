@@ -1,4 +1,5 @@
 #include "ShipmentWorld.h"
+#include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
@@ -89,13 +90,7 @@ void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
     m_window.reset();
     QTemporaryDir dir;
     RecordingFileOpener opener;
-    ColvarinApplication::Services services;
-    services.settings = TestCluster::get().settings();
-    services.title = QStringLiteral("wcolvarin");
-    services.rememberedLoginPath = dir.filePath(QStringLiteral("KorlinDravo.json"));
-    services.messages = &m_messages;
-    services.fileOpener = &opener;
-    ColvarinApplication app(std::move(services));
+    ColvarinApplication app(testServices(dir, m_messages, opener));
     TfRepServCauta& documents = app.documentWindow();
     documents.showOrRaise();
 
