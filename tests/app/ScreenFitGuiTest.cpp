@@ -144,6 +144,12 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
         check(window);
         window->close();
     };
+    // A window that is simply shown.
+    const auto plain = [shown](QWidget* window) {
+        return [shown, window](const Check& check) {
+            shown(window, check);
+        };
+    };
     // A courier answer quoted in an error: long, and one line break after another.
     QString longAnswer = QStringLiteral("(Eroare status AWB) - Content = ");
     for (int i = 0; i < 120; ++i)
@@ -151,36 +157,21 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
             QStringLiteral("{\"id\":\"C%1\",\"name\":\"Expeditie in tranzit\",\"location\":\"Iasi\"}\n").arg(i);
 
     const std::vector<Window> windows = {
-        { "fMenuColvarin",
-          [&](const Check& check) {
-              shown(&app.menu(), check);
-          } },
-        { "frmLogin",
-          [&](const Check& check) {
-              shown(&app.loginDialog(), check);
-          } },
-        { "fRepServCauta",
-          [&](const Check& check) {
-              shown(&app.documentWindow(), check);
-          } },
+        { "fMenuColvarin", plain(&app.menu()) },
+        { "frmLogin", plain(&app.loginDialog()) },
+        { "fRepServCauta", plain(&app.documentWindow()) },
         { "fAwbFanCourierPreluareTerti",
           [&](const Check& check) {
               onNextModal(check);
               app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
-        { "fLocalitatiFanCourier",
-          [&](const Check& check) {
-              shown(&app.localityPicker(), check);
-          } },
+        { "fLocalitatiFanCourier", plain(&app.localityPicker()) },
         { "fJsonPretty",
           [&](const Check& check) {
               onNextModal(check);
               app.jsonViewer().showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
-        { "fVerificareFan",
-          [&](const Check& check) {
-              shown(&app.verificationWindow(), check);
-          } },
+        { "fVerificareFan", plain(&app.verificationWindow()) },
         { "RefreshProgress",
           [&](const Check& check) {
               RefreshProgress progress(&app.documentWindow());
