@@ -1,5 +1,6 @@
 #include "TestDb.h"
 #include "TestServices.h"
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "documents/RefreshProgress.h"
 #include "widgets/CourierWaitIndicator.h"
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -75,9 +75,7 @@ void ScreenFitGuiTest::cleanupTestCase()
 
 void ScreenFitGuiTest::onNextModal(const Check& check)
 {
-    QTimer::singleShot(0, qApp, [check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
+    whenModal([check](QWidget* modal) {
         check(modal);
         modal->close();
     });
