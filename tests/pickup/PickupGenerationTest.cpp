@@ -36,16 +36,6 @@ QByteArray bodyOf(CourierSim& sim, const QString& path)
     return {};
 }
 
-bool awbDeleted(CourierSim& sim, const QString& number)
-{
-    for (const QJsonValue& awb : sim.state().value(QStringLiteral("awbs")).toArray()) {
-        if (awb[QStringLiteral("awbNumber")].toString() == number)
-            return awb[QStringLiteral("deleted")].toBool();
-    }
-    ADD_FAILURE() << "no AWB " << number.toStdString() << " at the simulator";
-    return false;
-}
-
 std::vector<bool> ordersDeleted(CourierSim& sim)
 {
     std::vector<bool> out;
@@ -189,7 +179,7 @@ TEST_F(PickupGenerate, OrderRefusedDeletesTheAwb)
     EXPECT_EQ(generateError().toStdString(),
               R"((Eroare Order) - StatusCode = 422, content = {"status":"fail","message":"No courier"})");
     EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /awb" }));
-    EXPECT_TRUE(awbDeleted(sim, createdAwb(sim)));
+    EXPECT_EQ(sim.awbDeleted(createdAwb(sim)), true);
     EXPECT_EQ(rows(), 0);
 
     // The next click books a new AWB; the first one stays deleted.
@@ -210,7 +200,7 @@ TEST_F(PickupGenerate, InsertFailureDeletesOrderThenAwb)
     EXPECT_EQ(calls(sim),
               (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /order", "DELETE /awb" }));
     EXPECT_EQ(ordersDeleted(sim), std::vector<bool> { true });
-    EXPECT_TRUE(awbDeleted(sim, createdAwb(sim)));
+    EXPECT_EQ(sim.awbDeleted(createdAwb(sim)), true);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(advisoryLocks(), 0);
 }
@@ -234,7 +224,7 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
          + QString::fromLatin1(deleteRefused)
          + QStringLiteral("\nAu ramas la FanCourier, neinregistrate in program: AWB %1. Stergeti-le manual.").arg(awb))
             .toStdString());
-    EXPECT_FALSE(awbDeleted(sim, awb));
+    EXPECT_EQ(sim.awbDeleted(awb), false);
     EXPECT_EQ(rows(), 0);
 
     // The insert fails, then deleting the order fails; the AWB itself is still deleted.
@@ -253,7 +243,7 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
                        "Stergeti-le manual.")
             .arg(order, awb)))
         << insertCase.toStdString();
-    EXPECT_TRUE(awbDeleted(sim, awb));
+    EXPECT_EQ(sim.awbDeleted(awb), true);
     EXPECT_EQ(ordersDeleted(sim), std::vector<bool> { false });
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(advisoryLocks(), 0);
