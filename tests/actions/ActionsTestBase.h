@@ -5,9 +5,32 @@
 #include "TestPrinters.h"
 #include "documents/ShipmentActions.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+inline const QString kAwbTracking = QStringLiteral("/reports/awb/tracking");
+inline const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
+// The simulator's answer to the first tracking of a new AWB: no events yet.
+inline const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
+
+// The AWB numbers or order ids each tracking request asked for, request by request.
+inline std::vector<QStringList> askedIds(const std::vector<ReceivedRequest>& requests)
+{
+    std::vector<QStringList> asked;
+    for (const ReceivedRequest& request : requests) {
+        QStringList ids;
+        for (const QString& field : request.query.split(u'&')) {
+            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
+            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
+                ids << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
+        }
+        asked.push_back(ids);
+    }
+    return asked;
+}
 
 // One simulator for the suite; each test starts from an empty database with the document window's lists and
 // actions over it, nothing searched yet.

@@ -1,31 +1,10 @@
 // The bulk refresh asks the courier about many shipments per request and writes them in one statement.
 #include "ActionsTestBase.h"
 
-#include <QUrl>
-
 namespace {
 
-const QString kAwbTracking = QStringLiteral("/reports/awb/tracking");
-const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
-const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
 const QString kPending = QStringLiteral("In asteptare");
 const QString kNull = QStringLiteral("<null>");
-
-// The AWB numbers or order ids each request asked for, request by request.
-std::vector<QStringList> askedIds(const std::vector<ReceivedRequest>& requests)
-{
-    std::vector<QStringList> asked;
-    for (const ReceivedRequest& request : requests) {
-        QStringList ids;
-        for (const QString& field : request.query.split(u'&')) {
-            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
-            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
-                ids << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
-        }
-        asked.push_back(ids);
-    }
-    return asked;
-}
 
 std::vector<QStringList> singles(const QStringList& ids)
 {

@@ -1,26 +1,15 @@
 #include "ActionsTestBase.h"
 
 #include <QTimeZone>
-#include <QUrl>
 
 namespace {
-
-const QString kAwbTracking = QStringLiteral("/reports/awb/tracking");
-const QString kOrderTracking = QStringLiteral("/reports/orders/tracking");
-// The simulator's answer to the first tracking of a new AWB: no events yet.
-const QString kRegistered = QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor");
 
 // The AWB numbers or order ids the tracking requests asked for, all requests together.
 QStringList askedFor(const std::vector<ReceivedRequest>& requests)
 {
     QStringList values;
-    for (const ReceivedRequest& request : requests) {
-        for (const QString& field : request.query.split(u'&')) {
-            const QString name = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8());
-            if (name == QStringLiteral("awb[]") || name == QStringLiteral("orderId[]"))
-                values << QUrl::fromPercentEncoding(field.section(u'=', 1).toUtf8());
-        }
-    }
+    for (const QStringList& ids : askedIds(requests))
+        values << ids;
     return values;
 }
 

@@ -1,4 +1,6 @@
 #include "TestDb.h"
+#include "TestServices.h"
+#include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "documents/RefreshProgress.h"
 #include "widgets/CourierWaitIndicator.h"
@@ -13,7 +15,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -61,13 +62,7 @@ void ScreenFitGuiTest::initTestCase()
     seedPickupPartners(m_db.business());
     addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
 
-    ColvarinApplication::Services services;
-    services.settings = TestCluster::get().settings();
-    services.title = QStringLiteral("wcolvarin");
-    services.rememberedLoginPath = m_dir.filePath(QStringLiteral("KorlinDravo.json"));
-    services.messages = &m_recorded;
-    services.fileOpener = &m_opener;
-    m_app = std::make_unique<ColvarinApplication>(std::move(services));
+    m_app = std::make_unique<ColvarinApplication>(testServices(m_dir, m_recorded, m_opener));
     m_app->connections().glUser = QStringLiteral("ion");
     m_app->connections().glDataBase = QStringLiteral("korlin_test");
     m_app->courierConfiguration().loadConfiguration();
@@ -80,9 +75,7 @@ void ScreenFitGuiTest::cleanupTestCase()
 
 void ScreenFitGuiTest::onNextModal(const Check& check)
 {
-    QTimer::singleShot(0, qApp, [check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
+    whenModal([check](QWidget* modal) {
         check(modal);
         modal->close();
     });
@@ -149,6 +142,12 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
         check(window);
         window->close();
     };
+    // A window that is simply shown.
+    const auto plain = [shown](QWidget* window) {
+        return [shown, window](const Check& check) {
+            shown(window, check);
+        };
+    };
     // A courier answer quoted in an error: long, and one line break after another.
     QString longAnswer = QStringLiteral("(Eroare status AWB) - Content = ");
     for (int i = 0; i < 120; ++i)
@@ -156,36 +155,21 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
             QStringLiteral("{\"id\":\"C%1\",\"name\":\"Expeditie in tranzit\",\"location\":\"Iasi\"}\n").arg(i);
 
     const std::vector<Window> windows = {
-        { "fMenuColvarin",
-          [&](const Check& check) {
-              shown(&app.menu(), check);
-          } },
-        { "frmLogin",
-          [&](const Check& check) {
-              shown(&app.loginDialog(), check);
-          } },
-        { "fRepServCauta",
-          [&](const Check& check) {
-              shown(&app.documentWindow(), check);
-          } },
+        { "fMenuColvarin", plain(&app.menu()) },
+        { "frmLogin", plain(&app.loginDialog()) },
+        { "fRepServCauta", plain(&app.documentWindow()) },
         { "fAwbFanCourierPreluareTerti",
           [&](const Check& check) {
               onNextModal(check);
               app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
-        { "fLocalitatiFanCourier",
-          [&](const Check& check) {
-              shown(&app.localityPicker(), check);
-          } },
+        { "fLocalitatiFanCourier", plain(&app.localityPicker()) },
         { "fJsonPretty",
           [&](const Check& check) {
               onNextModal(check);
               app.jsonViewer().showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
-        { "fVerificareFan",
-          [&](const Check& check) {
-              shown(&app.verificationWindow(), check);
-          } },
+        { "fVerificareFan", plain(&app.verificationWindow()) },
         { "RefreshProgress",
           [&](const Check& check) {
               RefreshProgress progress(&app.documentWindow());

@@ -2,8 +2,7 @@
 #include "TestDb.h"
 #include "db/DbError.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -91,10 +90,8 @@ TEST_F(PgConnectionTest, ReconnectsAfterTheServerDroppedTheSession)
     db.business().exec(QStringLiteral("select pg_terminate_backend(:pid::int)"), { { QStringLiteral("pid"), pid } });
     // The backend sends its goodbye before it leaves pg_stat_activity; wait for that, however loaded the machine.
     const QString gone = QStringLiteral("select count(*) from pg_stat_activity where pid = ") + pid;
-    QDeadlineTimer deadline(30000);
-    while (db.scalar(gone) != QStringLiteral("0") && !deadline.hasExpired())
-        QThread::msleep(10);
-    ASSERT_EQ(db.scalar(gone), QStringLiteral("0")) << "the server did not end the session within 30 s";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db.scalar(gone) == QStringLiteral("0"); }, 30000))
+        << "the server did not end the session within 30 s";
     const QString newPid = con.exec(QStringLiteral("select pg_backend_pid()")).text(0, 0);
     EXPECT_NE(newPid, pid);
 }

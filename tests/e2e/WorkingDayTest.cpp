@@ -1,5 +1,6 @@
 #include "CourierSim.h"
 #include "TestDb.h"
+#include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "widgets/DataGrid.h"
@@ -80,12 +81,7 @@ void WorkingDayTest::loadDemoCompany()
 void WorkingDayTest::initTestCase()
 {
     loadDemoCompany();
-    ColvarinApplication::Services services;
-    services.settings = TestCluster::get().settings();
-    services.title = QStringLiteral("wcolvarin");
-    services.rememberedLoginPath = m_dir.filePath(QStringLiteral("KorlinDravo.json"));
-    services.messages = &m_messages;
-    services.fileOpener = &m_opener;
+    ColvarinApplication::Services services = testServices(m_dir, m_messages, m_opener);
     services.courierOptions.labelDirectory = m_dir.filePath(QStringLiteral("labels"));
     services.courierOptions.connectTimeoutMs = 5000;
     services.courierOptions.readTimeoutMs = 10000;

@@ -94,15 +94,6 @@ protected:
             count += request.method == QLatin1String(method) && request.path == QLatin1String(path);
         return count;
     }
-
-    static bool deletedAtCourier(const QJsonArray& items, const char* key, const QString& value)
-    {
-        for (const QJsonValue& item : items) {
-            if (item[QLatin1String(key)].toString() == value)
-                return item[QStringLiteral("deleted")].toBool();
-        }
-        return false;
-    }
 };
 
 // The program talks on one kept-alive connection; the courier closes it after carrying a creation out. The
@@ -166,12 +157,11 @@ TEST_F(LostAnswers, DeletionLostOnAKeptAliveConnectionIsSentOnceAndFinishedByThe
         EXPECT_EQ(world->column(awb, QStringLiteral("nr_awb")), awb);
         EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order ? idOrder : QStringLiteral("<null>"));
         EXPECT_TRUE(asked.isEmpty());
-        EXPECT_TRUE(order ? deletedAtCourier(simulated("orders"), "id", idOrder)
-                          : deletedAtCourier(simulated("awbs"), "awbNumber", awb));
+        EXPECT_EQ(order ? sim().orderDeleted(idOrder) : sim().awbDeleted(awb), true);
 
         EXPECT_EQ(errorOf([&] { actions->deleteShipment(prompt); }), QString());
         EXPECT_EQ(rows(), 0);
-        EXPECT_TRUE(deletedAtCourier(simulated("awbs"), "awbNumber", awb));
+        EXPECT_EQ(sim().awbDeleted(awb), true);
         if (order) {
             EXPECT_EQ(asked, QStringList()) << "the order's tracking shows it cancelled";
         } else {

@@ -1,15 +1,15 @@
+#include "ErrorOf.h"
 #include "TestDb.h"
 #include "core/AppError.h"
 #include "db/TdmCon.h"
 #include "login/LoginProcess.h"
 #include "login/RememberedLogin.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,17 +67,16 @@ int directorySessions(TestDb& db)
 {
     int count = 0;
     // The server forgets a closed session a moment after the client closed it; a loaded machine takes longer.
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        count = db.mob()
-                    .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                                         "and pid <> pg_backend_pid()"))
-                    .text(0, 0)
-                    .toInt();
-        if (count == 0)
-            break;
-        QThread::msleep(20);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            count = db.mob()
+                        .exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                             "and pid <> pg_backend_pid()"))
+                        .text(0, 0)
+                        .toInt();
+            return count == 0;
+        },
+        30000);
     return count;
 }
 
@@ -89,12 +88,7 @@ TEST_P(Login, ChecksInOrder)
     const DeploymentSettings settings = TestCluster::get().settings();
     TdmCon dmCon(settings);
     LoginProcess login(dmCon, settings, kTitle);
-    QString error;
-    try {
-        login.login(c.company, c.user, c.password);
-    } catch (const AppError& e) {
-        error = e.message();
-    }
+    const QString error = errorOf([&] { login.login(c.company, c.user, c.password); });
     EXPECT_EQ(error, c.expectedError);
     // The directory's session is closed by the login itself, whatever its outcome.
     EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
@@ -231,6 +225,20 @@ TEST(LoginTarget, MissingConfigurationIsReportedBeforeAnyConnection)
     EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
 }
 
+// Writes a wColvarin.ini holding `text` and reads it as the program does. Each call has a file of its own:
+// QSettings keeps a file it read while its size and time look unchanged.
+DeploymentSettings settingsFromIni(const QTemporaryDir& dir, const QByteArray& text)
+{
+    static int written = 0;
+    const QString path = dir.filePath(QStringLiteral("%1/wColvarin.ini").arg(++written));
+    QFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(text) != text.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    file.close();
+    return DeploymentSettings::loadFrom(path);
+}
+
 TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
 {
     struct Case
@@ -251,17 +259,10 @@ TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
         { "request_timeout=1.5", 0 },
     };
     QTemporaryDir dir;
-    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        // A file of its own per case: QSettings keeps a file it read while its size and time look unchanged.
-        const QString path = dir.filePath(QStringLiteral("%1/wColvarin.ini").arg(++index));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("[directory]\nhost=db.example.local\n[courier]\n") + c.line + "\n");
-        file.close();
-        const DeploymentSettings settings = DeploymentSettings::loadFrom(path);
+        const DeploymentSettings settings =
+            settingsFromIni(dir, QByteArray("[directory]\nhost=db.example.local\n[courier]\n") + c.line + "\n");
         if (c.seconds > 0) {
             EXPECT_EQ(settings.loadError, QString()) << settings.loadError.toStdString();
             EXPECT_EQ(settings.courierRequestTimeoutSec, c.seconds);
@@ -289,17 +290,10 @@ TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
         { "idle_release=1.5", -1 },
     };
     QTemporaryDir dir;
-    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        // A file of its own per case: QSettings keeps a file it read while its size and time look unchanged.
-        const QString ini = dir.filePath(QStringLiteral("%1/wColvarin.ini").arg(++index));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + c.line + "\n");
-        file.close();
-        const DeploymentSettings settings = DeploymentSettings::loadFrom(ini);
+        const DeploymentSettings settings =
+            settingsFromIni(dir, QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + c.line + "\n");
         if (c.expectedMs >= 0) {
             EXPECT_TRUE(settings.loadError.isEmpty()) << settings.loadError.toStdString();
             EXPECT_EQ(settings.idleReleaseMs, c.expectedMs);

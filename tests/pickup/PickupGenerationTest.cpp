@@ -7,10 +7,9 @@
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupPreparation.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 
 #include <atomic>
 #include <thread>
@@ -35,16 +34,6 @@ QByteArray bodyOf(CourierSim& sim, const QString& path)
             return r.body;
     }
     return {};
-}
-
-bool awbDeleted(CourierSim& sim, const QString& number)
-{
-    for (const QJsonValue& awb : sim.state().value(QStringLiteral("awbs")).toArray()) {
-        if (awb[QStringLiteral("awbNumber")].toString() == number)
-            return awb[QStringLiteral("deleted")].toBool();
-    }
-    ADD_FAILURE() << "no AWB " << number.toStdString() << " at the simulator";
-    return false;
 }
 
 std::vector<bool> ordersDeleted(CourierSim& sim)
@@ -190,7 +179,7 @@ TEST_F(PickupGenerate, OrderRefusedDeletesTheAwb)
     EXPECT_EQ(generateError().toStdString(),
               R"((Eroare Order) - StatusCode = 422, content = {"status":"fail","message":"No courier"})");
     EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /awb" }));
-    EXPECT_TRUE(awbDeleted(sim, createdAwb(sim)));
+    EXPECT_EQ(sim.awbDeleted(createdAwb(sim)), true);
     EXPECT_EQ(rows(), 0);
 
     // The next click books a new AWB; the first one stays deleted.
@@ -211,7 +200,7 @@ TEST_F(PickupGenerate, InsertFailureDeletesOrderThenAwb)
     EXPECT_EQ(calls(sim),
               (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /order", "DELETE /awb" }));
     EXPECT_EQ(ordersDeleted(sim), std::vector<bool> { true });
-    EXPECT_TRUE(awbDeleted(sim, createdAwb(sim)));
+    EXPECT_EQ(sim.awbDeleted(createdAwb(sim)), true);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(advisoryLocks(), 0);
 }
@@ -235,7 +224,7 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
          + QString::fromLatin1(deleteRefused)
          + QStringLiteral("\nAu ramas la FanCourier, neinregistrate in program: AWB %1. Stergeti-le manual.").arg(awb))
             .toStdString());
-    EXPECT_FALSE(awbDeleted(sim, awb));
+    EXPECT_EQ(sim.awbDeleted(awb), false);
     EXPECT_EQ(rows(), 0);
 
     // The insert fails, then deleting the order fails; the AWB itself is still deleted.
@@ -254,7 +243,7 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
                        "Stergeti-le manual.")
             .arg(order, awb)))
         << insertCase.toStdString();
-    EXPECT_TRUE(awbDeleted(sim, awb));
+    EXPECT_EQ(sim.awbDeleted(awb), true);
     EXPECT_EQ(ordersDeleted(sim), std::vector<bool> { false });
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(advisoryLocks(), 0);
@@ -296,9 +285,7 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
         firstDone = true;
     });
     // Start only once the first generation holds the document and its AWB request has reached the courier.
-    const QDeadlineTimer deadline(30000);
-    while ((documentLocks() == 0 || calls(sim).empty()) && !firstDone && !deadline.hasExpired())
-        QThread::msleep(10);
+    (void)QTest::qWaitFor([&] { return (documentLocks() != 0 && !calls(sim).empty()) || firstDone; }, 30000);
     EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
 
     EXPECT_EQ(generateError().toStdString(), PickupGeneration::documentBusyMessage.toStdString());

@@ -47,6 +47,16 @@ QJsonObject parseObject(const QByteArray& json, const char* what)
     return document.object();
 }
 
+// The deleted flag of the item of `items` whose `key` is `value`.
+std::optional<bool> deletedFlag(const QJsonArray& items, const QString& key, const QString& value)
+{
+    for (const QJsonValue& item : items) {
+        if (item[key].toString() == value)
+            return item[QStringLiteral("deleted")].toBool();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ReceivedRequest::header(const QString& name) const
@@ -224,6 +234,16 @@ int CourierSim::connections()
 QJsonObject CourierSim::state()
 {
     return parseObject(control("GET", QStringLiteral("state")), "state");
+}
+
+std::optional<bool> CourierSim::awbDeleted(const QString& awbNumber)
+{
+    return deletedFlag(state().value(QStringLiteral("awbs")).toArray(), QStringLiteral("awbNumber"), awbNumber);
+}
+
+std::optional<bool> CourierSim::orderDeleted(const QString& id)
+{
+    return deletedFlag(state().value(QStringLiteral("orders")).toArray(), QStringLiteral("id"), id);
 }
 
 QJsonObject CourierSim::config(const QJsonObject& knobs)

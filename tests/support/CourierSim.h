@@ -5,6 +5,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QProcess;
@@ -75,6 +76,9 @@ public:
     int connections();
     // AWBs and orders with their deleted flags, tokens and knobs.
     QJsonObject state();
+    // Whether the AWB or pickup order the simulator holds is deleted; nothing when it holds no such one.
+    std::optional<bool> awbDeleted(const QString& awbNumber);
+    std::optional<bool> orderDeleted(const QString& id);
 
     // Knobs: tokenLifetimeSec, orderIdsAsStrings, awbNumberAsString, trackingPath ("delivery", "return", "auto"),
     // labelErrorStatus. Returns the knobs in force afterwards.

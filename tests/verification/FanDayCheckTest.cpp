@@ -112,16 +112,6 @@ protected:
         return world->courier.procAwbFanCourierOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, serializeFanOrder(order));
     }
 
-    bool deletedAtCourier(const char* list, const char* key, const QString& value)
-    {
-        for (const QJsonValue& item : sim().state().value(QLatin1String(list)).toArray()) {
-            if (item[QLatin1String(key)].toString() == value)
-                return item[QStringLiteral("deleted")].toBool();
-        }
-        ADD_FAILURE() << "the simulator does not know " << value.toStdString();
-        return false;
-    }
-
     std::vector<QString> deletions()
     {
         std::vector<QString> out;
@@ -201,7 +191,7 @@ TEST_F(VerificationTest, AwbOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThere
 
     EXPECT_EQ(check->deletionQuestion(0), QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(awb));
     check->deleteAtCourier(0);
-    EXPECT_TRUE(deletedAtCourier("awbs", "awbNumber", awb));
+    EXPECT_EQ(sim().awbDeleted(awb), true);
     EXPECT_TRUE(lines().empty()) << "searched again after the deletion";
     EXPECT_EQ(world->requests(QStringLiteral("/reports/awb")).size(), 2u);
     EXPECT_EQ(rows(), 0);
@@ -226,7 +216,7 @@ TEST_F(VerificationTest, OrderOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThe
 
     EXPECT_EQ(check->deletionQuestion(0), QStringLiteral("Stergeti la FanCourier comanda %1?").arg(id));
     check->deleteAtCourier(0);
-    EXPECT_TRUE(deletedAtCourier("orders", "id", id));
+    EXPECT_EQ(sim().orderDeleted(id), true);
     EXPECT_TRUE(lines().empty());
 }
 
@@ -245,7 +235,7 @@ TEST_F(VerificationTest, AwbGoesAfterTheUnrecordedOrdersPlacedForIt)
     EXPECT_EQ(deletions(),
               (std::vector<QString> { QStringLiteral("/order?clientId=%1&id=%2").arg(clientId, unrecorded),
                                       QStringLiteral("/awb?clientId=%1&awb=%2").arg(clientId, awb) }));
-    EXPECT_FALSE(deletedAtCourier("orders", "id", recorded)) << "an order a row records is not touched";
+    EXPECT_EQ(sim().orderDeleted(recorded), false) << "an order a row records is not touched";
     EXPECT_EQ(rowOf(FanDayCheck::tipComanda, unrecorded), -1);
     EXPECT_EQ(lines().size(), 2u);
 }

@@ -1,4 +1,5 @@
 #include "ShipmentWorld.h"
+#include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
@@ -8,8 +9,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -32,7 +31,6 @@ private Q_SLOTS:
 private:
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
     int rowOf(const QString& numar) const;
-    bool deletedAtCourier(const QString& awb);
 
     std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
@@ -75,27 +73,12 @@ int VerificationGuiTest::rowOf(const QString& numar) const
     return -1;
 }
 
-bool VerificationGuiTest::deletedAtCourier(const QString& awb)
-{
-    for (const QJsonValue& item : m_sim->state().value(QStringLiteral("awbs")).toArray()) {
-        if (item[QStringLiteral("awbNumber")].toString() == awb)
-            return item[QStringLiteral("deleted")].toBool();
-    }
-    return false;
-}
-
 void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
 {
     m_window.reset();
     QTemporaryDir dir;
     RecordingFileOpener opener;
-    ColvarinApplication::Services services;
-    services.settings = TestCluster::get().settings();
-    services.title = QStringLiteral("wcolvarin");
-    services.rememberedLoginPath = dir.filePath(QStringLiteral("KorlinDravo.json"));
-    services.messages = &m_messages;
-    services.fileOpener = &opener;
-    ColvarinApplication app(std::move(services));
+    ColvarinApplication app(testServices(dir, m_messages, opener));
     TfRepServCauta& documents = app.documentWindow();
     documents.showOrRaise();
 
@@ -160,14 +143,14 @@ void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
     click("ButtonStergeLaFan");
     QCOMPARE(m_messages.questions,
              std::vector<QString> { QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(stray) });
-    QVERIFY(!deletedAtCourier(stray));
+    QCOMPARE(m_sim->awbDeleted(stray), std::optional(false));
     QCOMPARE(grid->result().rowCount(), 3);
 
     m_messages.clear();
     m_messages.answers.push_back(true);
     click("ButtonStergeLaFan");
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
-    QVERIFY(deletedAtCourier(stray));
+    QCOMPARE(m_sim->awbDeleted(stray), std::optional(true));
     QCOMPARE(grid->result().rowCount(), 2);
     QCOMPARE(rowOf(stray), -1);
     QCOMPARE(m_world->column(recorded, QStringLiteral("nr_awb")), recorded);
