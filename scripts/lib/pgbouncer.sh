@@ -18,7 +18,32 @@ wc_bouncer_start()
     cp "$cert" "$dir/client-tls.crt"
     cp "$key" "$dir/client-tls.key"
     (umask 077 && printf '"%s" "%s"\n' "$WC_PG_USER" "$WC_PG_PASSWORD" >"$dir/userlist.txt")
-    port=$(wc_free_port)
+    WC_BOUNCER_DIR=$dir
+    wc_on_exit wc_bouncer_stop
+    # Another program may take the free port before PgBouncer binds it (test runs side by side): then another port.
+    local attempt
+    for ((attempt = 0; attempt < 5; attempt++)); do
+        port=$(wc_free_port)
+        rm -f "$dir/pgbouncer.log"
+        wc_bouncer_config "$dir" "$port" "$pool"
+        wc_pg_as_owner pgbouncer -q -d "$dir/pgbouncer.ini" \
+            || { cat "$dir/pgbouncer.log" >&2; wc_die "PgBouncer did not start"; }
+        if wc_bouncer_wait "$dir" "$port"; then
+            WC_BOUNCER_PORT=$port
+            return 0
+        fi
+        grep -q 'Address already in use' "$dir/pgbouncer.log" 2>/dev/null || break
+        wc_bouncer_stop
+        WC_BOUNCER_DIR=$dir
+    done
+    tail -n 20 "$dir/pgbouncer.log" >&2
+    wc_die "PgBouncer on port $port does not answer"
+}
+
+# Writes DIR/pgbouncer.ini for PORT and POOL, and gives DIR to the cluster's owner.
+wc_bouncer_config()
+{
+    local dir=$1 port=$2 pool=$3
     cat >"$dir/pgbouncer.ini" <<CONF
 [databases]
 * = host=127.0.0.1 port=$WC_PG_PORT
@@ -46,20 +71,22 @@ CONF
     fi
     chmod 700 "$dir"
     chmod 600 "$dir/client-tls.key" "$dir/userlist.txt"
-    WC_BOUNCER_DIR=$dir
-    wc_on_exit wc_bouncer_stop
-    wc_pg_as_owner pgbouncer -q -d "$dir/pgbouncer.ini" \
-        || { cat "$dir/pgbouncer.log" >&2; wc_die "PgBouncer did not start"; }
-    local i
+}
+
+# Waits up to 30 s for PgBouncer in DIR to answer on PORT; fails as soon as it logged that it gave up.
+wc_bouncer_wait()
+{
+    local dir=$1 port=$2 i
     for ((i = 0; i < 60; i++)); do
         if "$WC_PG_BIN/pg_isready" -q -h 127.0.0.1 -p "$port" -d postgres; then
-            WC_BOUNCER_PORT=$port
             return 0
+        fi
+        if grep -q 'FATAL' "$dir/pgbouncer.log" 2>/dev/null; then
+            return 1
         fi
         sleep 0.5
     done
-    tail -n 20 "$dir/pgbouncer.log" >&2
-    wc_die "PgBouncer on port $port does not answer"
+    return 1
 }
 
 wc_bouncer_stop()
