@@ -1,11 +1,13 @@
 # shellcheck shell=bash disable=SC2034 # WC_BOUNCER_PORT is read by the sourcing script
 # PgBouncer on loopback in front of the cluster that wc_pg_start started, pooling per transaction, with TLS towards
-# its clients so that their SSL modes (require, prefer) mean what they mean against PostgreSQL. Sourced, never run.
+# its clients so that their SSL modes (require, prefer) mean what they mean against PostgreSQL, or, when asked, without
+# TLS. Sourced, never run.
 #
-#   wc_bouncer_start DIR CERT KEY [POOL]   start it (POOL server sessions per database and user, default 20);
-#                                          stopped again on exit. Sets WC_BOUNCER_PORT.
+#   wc_bouncer_start DIR CERT KEY [POOL]   start one (POOL server sessions per database and user, default 20);
+#                                          stopped again on exit. Sets WC_BOUNCER_PORT. Empty CERT and KEY: one
+#                                          that offers its clients no TLS. Each call starts another instance.
 
-WC_BOUNCER_DIR=''
+WC_BOUNCER_DIRS=()
 WC_BOUNCER_PORT=''
 
 wc_bouncer_start()
@@ -15,8 +17,15 @@ wc_bouncer_start()
     [[ -n $WC_PG_PORT ]] || wc_die "start PostgreSQL before PgBouncer"
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
-    cp "$cert" "$dir/client-tls.crt"
-    cp "$key" "$dir/client-tls.key"
+    local tls="client_tls_sslmode = disable"
+    if [[ -n $cert ]]; then
+        cp "$cert" "$dir/client-tls.crt"
+        cp "$key" "$dir/client-tls.key"
+        chmod 600 "$dir/client-tls.key"
+        tls="client_tls_sslmode = allow
+client_tls_cert_file = $dir/client-tls.crt
+client_tls_key_file = $dir/client-tls.key"
+    fi
     (umask 077 && printf '"%s" "%s"\n' "$WC_PG_USER" "$WC_PG_PASSWORD" >"$dir/userlist.txt")
     port=$(wc_free_port)
     cat >"$dir/pgbouncer.ini" <<CONF
@@ -34,9 +43,7 @@ auth_file = $dir/userlist.txt
 pool_mode = transaction
 default_pool_size = $pool
 max_client_conn = 2000
-client_tls_sslmode = allow
-client_tls_cert_file = $dir/client-tls.crt
-client_tls_key_file = $dir/client-tls.key
+$tls
 server_tls_sslmode = prefer
 ignore_startup_parameters = extra_float_digits
 CONF
@@ -45,9 +52,9 @@ CONF
         chown -R postgres:postgres "$dir"
     fi
     chmod 700 "$dir"
-    chmod 600 "$dir/client-tls.key" "$dir/userlist.txt"
-    WC_BOUNCER_DIR=$dir
-    wc_on_exit wc_bouncer_stop
+    chmod 600 "$dir/userlist.txt"
+    ((${#WC_BOUNCER_DIRS[@]})) || wc_on_exit wc_bouncer_stop
+    WC_BOUNCER_DIRS+=("$dir")
     wc_pg_as_owner pgbouncer -q -d "$dir/pgbouncer.ini" \
         || { cat "$dir/pgbouncer.log" >&2; wc_die "PgBouncer did not start"; }
     local i
@@ -64,14 +71,15 @@ CONF
 
 wc_bouncer_stop()
 {
-    local pid i
-    if [[ -n $WC_BOUNCER_DIR && -f $WC_BOUNCER_DIR/pgbouncer.pid ]]; then
-        pid=$(cat "$WC_BOUNCER_DIR/pgbouncer.pid")
+    local dir pid i
+    for dir in "${WC_BOUNCER_DIRS[@]}"; do
+        [[ -f $dir/pgbouncer.pid ]] || continue
+        pid=$(cat "$dir/pgbouncer.pid")
         kill "$pid" 2>/dev/null || true
         for ((i = 0; i < 50; i++)); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
-    fi
-    WC_BOUNCER_DIR=''
+    done
+    WC_BOUNCER_DIRS=()
 }
