@@ -288,11 +288,13 @@ void PgConnection::connectVerified(const char* const* keys, const char* const* v
             deadline.setRemainingTime(qint64(m_connectTimeout) * 1000);
         }
         const int remaining = static_cast<int>(deadline.remainingTime());
-        const SocketWaitResult ready = polling == PGRES_POLLING_READING ? waitReadable(socket, remaining)
-                                                                        : waitWritable(socket, remaining);
+        const SocketWaitResult ready =
+            polling == PGRES_POLLING_READING ? waitReadable(socket, remaining) : waitWritable(socket, remaining);
         if (ready == SocketWaitResult::TimedOut) {
             m_conn.reset();
-            throw DbError(QStringLiteral("Serverul %1 nu a raspuns in %2 secunde.").arg(m_host).arg(m_connectTimeout),
+            throw DbError(QStringLiteral("Serverul %1 nu a raspuns la conectare in timpul permis (%2 s).")
+                              .arg(m_host)
+                              .arg(m_connectTimeout),
                           QStringLiteral("08001"));
         }
         const ConnStatusType stage = PQstatus(m_conn.get());

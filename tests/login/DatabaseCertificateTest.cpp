@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace {
@@ -53,7 +52,7 @@ struct Servers
 #define REQUIRE_SERVERS()                                                                                              \
     do {                                                                                                               \
         if (!Servers::get().complete)                                                                                  \
-            WC_SKIP_UNLESS_REQUIRED("the test authority and the PgBouncers of scripts/test are not there");           \
+            WC_SKIP_UNLESS_REQUIRED("the test authority and the PgBouncers of scripts/test are not there");            \
     } while (false)
 
 class DatabaseCertificates : public ::testing::Test
@@ -85,7 +84,8 @@ protected:
     static QString login(TdmCon& dmCon, const DeploymentSettings& settings)
     {
         LoginProcess process(dmCon, settings, kTitle);
-        return errorOf([&] { process.login(QStringLiteral("TEST SRL"), QStringLiteral("ion"), QStringLiteral("parola")); });
+        return errorOf(
+            [&] { process.login(QStringLiteral("TEST SRL"), QStringLiteral("ion"), QStringLiteral("parola")); });
     }
 
     TestDb db;
@@ -154,24 +154,23 @@ TEST_F(DatabaseCertificates, EachConnectionRefusesAServerThatDoesNotVerify)
     struct Connection
     {
         const char* name;
-        std::function<PgConnection&(TdmCon&, int port)> target;
+        PgConnection TdmCon::*member;
     };
     const Connection connections[] = {
-        { "directory", [](TdmCon& dm, int) -> PgConnection& { return dm.conKorlinMob; } },
-        { "reference", [](TdmCon& dm, int) -> PgConnection& { return dm.conKorlinGen; } },
-        { "business, in the mode the login gives it",
-          [](TdmCon& dm, int port) -> PgConnection& {
-              dm.conKorlin.setServer(QStringLiteral("127.0.0.1"));
-              dm.conKorlin.setPort(port);
-              dm.conKorlin.setSslMode(SslMode::Prefer);
-              return dm.conKorlin;
-          } },
+        { "directory", &TdmCon::conKorlinMob },
+        { "reference", &TdmCon::conKorlinGen },
+        { "business, in the mode the login gives it", &TdmCon::conKorlin },
     };
     for (const Server& server : servers) {
         for (const Connection& connection : connections) {
             SCOPED_TRACE(std::string(server.name) + ", " + connection.name);
             TdmCon dmCon(settingsFor(server.port, server.root));
-            PgConnection& target = connection.target(dmCon, server.port);
+            PgConnection& target = dmCon.*connection.member;
+            if (&target == &dmCon.conKorlin) {
+                target.setServer(QStringLiteral("127.0.0.1"));
+                target.setPort(server.port);
+                target.setSslMode(SslMode::Prefer);
+            }
             const QString message = errorOf([&] { target.exec(QStringLiteral("select 1")); });
             EXPECT_TRUE(message.startsWith(kRefused)) << message.toStdString();
             EXPECT_TRUE(message.contains(server.reason)) << message.toStdString();
@@ -228,9 +227,10 @@ TEST_F(DatabaseCertificates, AnUnreadableRootCertificateStopsTheLogin)
         const DeploymentSettings settings = settingsFor(1, c.path);
         TdmCon dmCon(settings);
         const QString message = login(dmCon, settings);
-        EXPECT_EQ(message, QStringLiteral("Certificatul radacina %1 (wColvarin.ini, sectiunea [database], cheia "
-                                          "sslrootcert) nu exista sau nu poate fi citit.")
-                               .arg(QDir::toNativeSeparators(c.path)));
+        EXPECT_EQ(message,
+                  QStringLiteral("Certificatul radacina %1 (wColvarin.ini, sectiunea [database], cheia "
+                                 "sslrootcert) nu exista sau nu poate fi citit.")
+                      .arg(QDir::toNativeSeparators(c.path)));
     }
 }
 
