@@ -12,9 +12,11 @@ namespace {
 class LostCommit : public HardeningTest
 {
 protected:
-    // The generation's business session goes through `proxy`; seeding and inspection keep their own sessions.
+    // The generation's business session goes through `proxy`, in the clear so that the proxy can read it; seeding
+    // and inspection keep their own sessions.
     void through(const CommitLosingProxy& proxy)
     {
+        world->dmCon.conKorlin.setSslMode(SslMode::Prefer);
         world->dmCon.conKorlin.setServer(QStringLiteral("127.0.0.1"));
         world->dmCon.conKorlin.setPort(proxy.port());
     }
@@ -46,7 +48,7 @@ TEST_F(LostCommit, TheRowLookedUpOnANewSessionDecides)
         through(proxy);
         const QString message = errorOf([&] { generateR3(data, world->courier); });
 
-        EXPECT_TRUE(proxy.commitSeen());
+        ASSERT_TRUE(proxy.commitSeen()) << head(message);
         EXPECT_EQ(proxy.commitAnswered(), c.mode == Mode::LoseAnswer);
         const QJsonArray awbs = simulated("awbs");
         const QJsonArray orders = simulated("orders");
@@ -64,7 +66,7 @@ TEST_F(LostCommit, TheRowLookedUpOnANewSessionDecides)
                                      "date s-a pierdut la salvare. Verificati in \"Verificare FanCourier\".")
                           .arg(awb, order));
         } else if (c.committed) {
-            EXPECT_EQ(message, QString()) << "the form closes as after any generation";
+            EXPECT_EQ(message, QString()) << "the form closes as after any generation: " << head(message);
         } else {
             EXPECT_NE(message, QString());
             EXPECT_FALSE(message.contains(QStringLiteral("Nu se stie"))) << head(message);
