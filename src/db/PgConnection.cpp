@@ -205,7 +205,16 @@ void PgConnection::commit()
         bool& open;
         ~End() { open = false; }
     } end { m_inTransaction };
-    exec(QStringLiteral("commit"));
+    // A session lost before the commit went out took the transaction with it: that failure is certain.
+    ensureConnected();
+    try {
+        exec(QStringLiteral("commit"));
+    } catch (const DbError& e) {
+        // A server that refused the commit still talks to us, and has rolled back.
+        if (!e.sqlState().isEmpty() && isConnected())
+            throw;
+        throw CommitUnconfirmedError(e.message(), e.sqlState());
+    }
 }
 
 void PgConnection::rollback() noexcept

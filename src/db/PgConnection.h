@@ -52,6 +52,8 @@ public:
     // Statements between begin() and commit() or rollback() run on one session: a session lost in between fails the
     // next statement instead of being replaced, since a new session would run it outside the transaction.
     void begin();
+    // A commit sent whose answer was lost (the session ended, or no SQLSTATE came) fails with
+    // CommitUnconfirmedError: only a look on a new session tells whether it took effect.
     void commit();
     // Never fails: a lost session has rolled back already.
     void rollback() noexcept;

@@ -194,6 +194,7 @@ void CourierSim::script(const ScriptedAnswer& answer)
         { QStringLiteral("delayMs"), answer.delayMs },
         { QStringLiteral("drop"), answer.drop },
         { QStringLiteral("loseAnswer"), answer.loseAnswer },
+        { QStringLiteral("carryOut"), answer.carryOut },
         { QStringLiteral("chunked"), answer.chunked },
         { QStringLiteral("byteDelayMs"), answer.byteDelayMs },
         { QStringLiteral("times"), answer.times },

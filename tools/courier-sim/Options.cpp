@@ -112,7 +112,8 @@ Control routes (no token, never logged):
        {"method":"POST","path":"/intern-awb","status":503,"body":"...","contentType":"application/json",
         "delayMs":0,"byteDelayMs":0,"drop":false,"chunked":false,"times":1}
        or {"method":"POST","path":"/intern-awb","loseAnswer":true}: carry the request out, then close the
-       connection without answering
+       connection without answering; with "carryOut":true, carry it out, then answer with the scripted status
+       and body
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
                                   "trackingPath":"delivery|return|auto","labelErrorStatus":N,
                                   "latencyMs":N,"maxTrack":N,"trackRowOrder":"asked|reversed|shuffled"}

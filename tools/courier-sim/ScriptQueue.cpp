@@ -61,6 +61,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             answer.drop = value.GetBool();
         } else if (name == "loseAnswer" && value.IsBool()) {
             answer.loseAnswer = value.GetBool();
+        } else if (name == "carryOut" && value.IsBool()) {
+            answer.carryOut = value.GetBool();
         } else if (name == "chunked" && value.IsBool()) {
             answer.chunked = value.GetBool();
         } else if (name == "times" && value.IsInt() && value.GetInt() != 0) {

@@ -21,6 +21,7 @@ struct ScriptedAnswer
     int delayMs = 0;
     bool drop = false; // close the connection without answering
     bool loseAnswer = false; // carry the request out as usual, then close the connection without answering
+    bool carryOut = false; // carry the request out as usual, then answer as scripted (a gateway's 502, say)
     bool chunked = false; // chunked transfer encoding
     int byteDelayMs = 0; // send the body one byte at a time
     int times = 1; // below 0: every matching request from now on

@@ -113,6 +113,8 @@ void SimServer::serve(const httplib::Request& request, httplib::Response& respon
                 return;
             }
             if (answer) {
+                if (answer->carryOut)
+                    m_api.handle(incoming);
                 answerScripted(*answer, request, response);
                 return;
             }
