@@ -161,9 +161,8 @@ bool ShipmentActions::orderCancelled(const QString& idOrder)
 
 std::optional<QVariant> ShipmentActions::recordedOrder(const QString& nrAwb)
 {
-    const PgResult row =
-        m_conKorlin.exec(QStringLiteral("select id_order from awb_terti_fan where nr_awb = :nr_awb ;"),
-                         { { QStringLiteral("nr_awb"), nrAwb } });
+    const PgResult row = m_conKorlin.exec(QStringLiteral("select id_order from awb_terti_fan where nr_awb = :nr_awb ;"),
+                                          { { QStringLiteral("nr_awb"), nrAwb } });
     if (row.rowCount() == 0)
         return std::nullopt;
     return row.isNull(0, 0) ? QVariant() : QVariant(row.text(0, 0));

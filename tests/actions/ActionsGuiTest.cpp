@@ -603,8 +603,8 @@ void ActionsGuiTest::deletionFinishesTheShipmentItStartedWith_data()
     // After the order's deletion the shipment no longer passes a filter on its order id.
     QTest::addColumn<QString>("filtered");
     QTest::addColumn<QString>("otherOrder"); // "+": the first shipment's order id with a digit added
-    QTest::newRow("shipment filter: another shipment becomes current") << QStringLiteral("cxGrid3")
-                                                                      << QStringLiteral("+");
+    QTest::newRow("shipment filter: another shipment becomes current")
+        << QStringLiteral("cxGrid3") << QStringLiteral("+");
     QTest::newRow("shipment filter: no shipment left shown") << QStringLiteral("cxGrid3") << QStringLiteral("1");
     QTest::newRow("document filter: no document left shown") << QStringLiteral("cxGrid1") << QString();
 }
@@ -675,7 +675,8 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
     // shipment's row. The AWB step then has no row of its own to act on.
     m_messages.answers = { true };
     m_messages.beforeAnswer = [&] {
-        m_world->exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :n"), { { QStringLiteral("n"), nrAwb } });
+        m_world->exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :n"),
+                      { { QStringLiteral("n"), nrAwb } });
     };
     click("BitBtn1");
     QCOMPARE(m_messages.questions.size(), std::size_t(1));
