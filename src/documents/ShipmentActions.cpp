@@ -175,7 +175,7 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     // grids' filters let it go, so each step looks its row up by this number instead.
     const QVariant shown = m_lists.shipment(QStringLiteral("nr_awb"));
     m_lists.refreshShipments();
-    if (shown.isNull())
+    if (shown.isNull() || m_lists.dsAwbTertiFan().rowCount() == 0)
         throw AppError(noAwbMessage);
     const QString nrAwb = shown.toString();
     std::optional<QVariant> idOrder = recordedOrder(nrAwb);
