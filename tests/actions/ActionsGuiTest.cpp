@@ -55,6 +55,7 @@ private Q_SLOTS:
     void generationIsRefusedForADocumentWithAShipment();
     void generationOpensThePickupFormForTheCurrentDocument();
     void generationStoredButListsNotReReadSaysSo();
+    void generationRefusesADocumentNoLongerListed();
     void buttonsActOnlyOnTheRowsShown_data();
     void buttonsActOnlyOnTheRowsShown();
     void labelIsDownloadedAndOpened();
@@ -337,6 +338,19 @@ void ActionsGuiTest::generationStoredButListsNotReReadSaysSo()
     m_world->exec(QStringLiteral("alter table doc_poz_ascuns rename to doc_poz"));
     search();
     QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
+}
+
+void ActionsGuiTest::generationRefusesADocumentNoLongerListed()
+{
+    addDoc("S1");
+    addDoc("S2");
+    search();
+    selectDocument(QStringLiteral("S2"));
+    // Removed in the ERP meanwhile: the re-read would make S1 current, which the operator did not choose.
+    m_world->exec(QStringLiteral("delete from doc where nr_doc = 'S2'"));
+    QVERIFY(!clickGenerate([](FakePickupForm&) {}));
+    QCOMPARE(lastError(), errorDisplayText(QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\"")));
+    QCOMPARE(m_window->documentGrid()->visibleRowCount(), 1);
 }
 
 void ActionsGuiTest::buttonsActOnlyOnTheRowsShown_data()
