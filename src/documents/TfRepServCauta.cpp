@@ -227,19 +227,20 @@ void TfRepServCauta::bindLists()
             [this] { cxGrid2->setResult(m_lists.dsRepServPoz(), -1); });
     connect(&m_lists, &DocumentLists::shipmentsChanged, this,
             [this] { cxGrid3->setResult(m_lists.dsAwbTertiFan(), m_lists.currentShipment()); });
+    // The buttons act on the lists' current rows, so those are what the grids show current: a grid without a
+    // visible current row (its filter hides every row, a group header is current) leaves its list without one.
     connect(&m_lists, &DocumentLists::currentShipmentChanged, this, [this](int row) {
-        if (row >= 0 && row != cxGrid3->currentRow())
+        if (row != cxGrid3->currentRow())
             cxGrid3->setCurrentRow(row);
+        if (row != cxGrid3->currentRow())
+            m_lists.setCurrentShipment(cxGrid3->currentRow());
     });
     // The details follow the document the operator moves to; a failure to read them is shown like any other.
     connect(cxGrid1, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row != m_lists.currentDocument())
+        if (row != m_lists.currentDocument())
             runGuarded(m_messages, this, [this, row] { m_lists.setCurrentDocument(row); });
     });
-    connect(cxGrid3, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            m_lists.setCurrentShipment(row);
-    });
+    connect(cxGrid3, &DataGrid::currentRowChanged, this, [this](int row) { m_lists.setCurrentShipment(row); });
 }
 
 void TfRepServCauta::showOrRaise()
