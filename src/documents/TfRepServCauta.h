@@ -17,6 +17,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class TdmColvarin;
 class TdmCon;
 class TfJsonPretty;
@@ -112,6 +113,7 @@ private:
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareStatus = nullptr;
     QPushButton* ButtonVerificareFan = nullptr;
+    QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;
     QLabel* Label2 = nullptr;
