@@ -18,11 +18,14 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+// The positions and the shipments of one document are few.
+constexpr int kDetailRows = 2;
 
 GridColumn column(const char* field, const char* header = "", const QString& format = {})
 {
@@ -245,11 +248,12 @@ void TfRepServCauta::buildControls()
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setStretchFactor(2, 0);
-    // Panes without stretch keep these heights whatever the window's; the documents' grid gets the rest.
-    const int detailRows = 2;
-    Splitter1->setSizes({ heightForRows(cxGrid1, 1), heightForRows(cxGrid2, detailRows),
-                          shipmentPane->sizeHint().height() - cxGrid3->sizeHint().height()
-                              + shipmentLayout->spacing() + heightForRows(cxGrid3, detailRows) });
+    // Panes without stretch keep their heights whatever the window's; the documents' grid gets the rest. These
+    // are close; the first show makes them exact.
+    m_detailSizes = { heightForRows(cxGrid2, kDetailRows),
+                      shipmentPane->sizeHint().height() - cxGrid3->sizeHint().height() + shipmentLayout->spacing()
+                          + heightForRows(cxGrid3, kDetailRows) };
+    Splitter1->setSizes({ heightForRows(cxGrid1, 1), m_detailSizes[0], m_detailSizes[1] });
 
     connect(ButtonCauta, &QPushButton::clicked, this, &TfRepServCauta::ButtonCautaClick);
 }
@@ -306,6 +310,26 @@ void TfRepServCauta::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Restoring a minimized window is not a new show.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // Once the window has its place and size for this show.
+        QTimer::singleShot(0, this, &TfRepServCauta::fitDetailRows);
+    }
+}
+
+void TfRepServCauta::fitDetailRows()
+{
+    // Only the panes as built: borders that the operator moved, in this run or an earlier one, stay.
+    QList<int> sizes = Splitter1->sizes();
+    if (sizes.mid(1) != m_detailSizes)
+        return;
+    const DataGrid* details[] = { cxGrid2, cxGrid3 };
+    for (int pane = 1; pane <= 2; ++pane) {
+        const GridTableView* view = details[pane - 1]->view();
+        const int spare = view->viewport()->height() - kDetailRows * view->verticalHeader()->defaultSectionSize();
+        sizes[pane] -= spare;
+        sizes[0] += spare;
+    }
+    Splitter1->setSizes(sizes);
+    m_detailSizes = Splitter1->sizes().mid(1);
 }

@@ -95,6 +95,8 @@ private:
     void bindLists();
     void connectActions();
     void showJson(const JsonView& view);
+    // The position and shipment grids get room for a couple of rows, unless the operator has set their borders.
+    void fitDetailRows();
 
     TdmCon& m_dmCon;
     TdmColvarin* m_dmColvarin = nullptr;
@@ -105,6 +107,8 @@ private:
     FileOpener& m_fileOpener;
     DocumentLists m_lists;
     std::optional<ShipmentActions> m_actions;
+    // The heights of the detail panes as the window last set them.
+    QList<int> m_detailSizes;
 
     QLabel* Label1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
