@@ -15,7 +15,8 @@ namespace {
 // The whole of the generated data: from its first document to the day it was generated for.
 std::pair<QDate, QDate> wholePeriod(BarePg& pg)
 {
-    const QDate first = QDate::fromString(QString::fromStdString(pg.scalar("select min(data_doc) from doc")), Qt::ISODate);
+    const QDate first =
+        QDate::fromString(QString::fromStdString(pg.scalar("select min(data_doc) from doc")), Qt::ISODate);
     return { first, benchAnchor(pg) };
 }
 
@@ -100,11 +101,14 @@ int runYears(const BenchEnv& env, const std::string& self)
 
     const double programMb = programMemory.value(0).toDouble();
     const double limitMb = limitMemory.value(0).toDouble();
-    report::row("7b", "Peak memory with the " + programMemory.value(2).toStdString() + "-row document list of three years shown",
-                formatMb(programMb), formatMb(limitMb), formatRatio(programMb / limitMb), "<= 250 MB",
-                programMb <= 250);
-    report::note("Three years: the period " + period + ", every document of the data of role \"AWB\". The first search "
-                 "of a new window (it also opens the connection and sizes the columns) took " + formatMs(first.wallMs)
+    report::row(
+        "7b",
+        "Peak memory with the " + programMemory.value(2).toStdString() + "-row document list of three years shown",
+        formatMb(programMb), formatMb(limitMb), formatRatio(programMb / limitMb), "<= 250 MB", programMb <= 250);
+    report::note("Three years: the period " + period
+                 + ", every document of the data of role \"AWB\". The first search "
+                   "of a new window (it also opens the connection and sizes the columns) took "
+                 + formatMs(first.wallMs)
                  + "; the table shows the median of 7 later searches, each against libpq running the same three "
                    "statements and reading every value. Memory: peak resident set (VmHWM) of a process that shows "
                    "the window, searches once and lets the grids paint; the window shown before the search took "

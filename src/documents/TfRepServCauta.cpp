@@ -48,14 +48,14 @@ QDateEdit* dateEdit(const char* name, QWidget* parent)
     return edit;
 }
 
-// The height at which `grid` shows `rows` whole rows: its header with the filter row, the rows, a horizontal scroll
-// bar (the detail grids are wider than the window once sized to their contents) and the navigator.
+// About the height at which `grid` shows `rows` whole rows: its header with the filter row, the rows, a horizontal
+// scroll bar (whether one shows depends on the columns' widths, known only once shown) and the navigator.
 int heightForRows(DataGrid* grid, int rows)
 {
     const GridTableView* view = grid->view();
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    const int table = view->horizontalHeader()->sizeHint().height() + rows * view->verticalHeader()->defaultSectionSize()
-        + 2 * view->frameWidth() + scrollBar;
+    const int table = view->horizontalHeader()->sizeHint().height()
+        + rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth() + scrollBar;
     return grid->sizeHint().height() - view->sizeHint().height() + table;
 }
 

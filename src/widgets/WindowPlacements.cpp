@@ -85,15 +85,14 @@ void WindowPlacements::saveShown()
 
 bool WindowPlacements::usable(const QSettings& settings, bool writing)
 {
-    // QSettings takes a folder in the file's place for a file with nothing in it.
+    // QSettings reads a folder in the file's place as an empty file, and fails only when writing to it.
     const bool folder = QFileInfo(m_path).isDir();
     if (settings.status() == QSettings::NoError && !folder)
         return true;
     if (!m_warned) {
         m_warned = true;
-        qWarning("wColvarin: %s %s; window places are not %s",
-                 writing ? "cannot write" : "cannot read", qUtf8Printable(QDir::toNativeSeparators(m_path)),
-                 writing ? "remembered" : "restored");
+        qWarning("wColvarin: %s %s; window places are not %s", writing ? "cannot write" : "cannot read",
+                 qUtf8Printable(QDir::toNativeSeparators(m_path)), writing ? "remembered" : "restored");
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QSettings;
 class QWidget;
 
 // Where the operator left each window, kept from one run to the next for this user of this computer: its size and
@@ -18,8 +19,7 @@ public:
     // With an empty path nothing is remembered and every window is fitted as usual.
     explicit WindowPlacements(QString path, QObject* parent = nullptr);
 
-    enum class Size
-    {
+    enum class Size {
         AsLeft,
         // A form whose fields all have to be seen: never smaller than its size hint.
         NotBelowSizeHint,
@@ -31,8 +31,6 @@ public:
     // Writes down every shown window's placement now (the program is ending while they are still open).
     void saveShown();
 
-    const QString& path() const { return m_path; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,7 +38,7 @@ private:
     bool restore(QWidget* window, Size size);
     void save(QWidget* window);
     // False, with the one warning, when the file cannot be used.
-    bool usable(const class QSettings& settings, bool writing);
+    bool usable(const QSettings& settings, bool writing);
 
     QString m_path;
     QList<QWidget*> m_windows;

@@ -262,8 +262,11 @@ void WindowPlacementGuiTest::pickupFormNeverComesBackSmallerThanItsFields()
     });
     app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
     QVERIFY2(shown.width() >= hint.width() && shown.height() >= hint.height(),
-             qPrintable(QStringLiteral("%1x%2 < %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(
-                 hint.height())));
+             qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(hint.width())
+                            .arg(hint.height())));
 }
 
 void WindowPlacementGuiTest::unusableSettingsFileLeavesTheStartAsItWas_data()
