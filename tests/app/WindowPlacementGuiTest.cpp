@@ -255,8 +255,8 @@ void WindowPlacementGuiTest::pickupFormNeverComesBackSmallerThanItsFields()
     ColvarinApplication& app = start();
     QSize shown, hint;
     whenModal([&](QWidget* form) {
-        QTest::qWaitForWindowExposed(form);
-        shown = form->size();
+        if (QTest::qWaitForWindowExposed(form))
+            shown = form->size();
         hint = form->sizeHint().boundedTo(form->screen()->availableGeometry().size().shrunkBy(windowFrame(form)));
         form->close();
     });
