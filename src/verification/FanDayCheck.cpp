@@ -246,9 +246,11 @@ void FanDayCheck::deleteLine(int row)
         return;
     }
     // The courier would keep a pickup order for an AWB that is gone; only orders nothing records go with it.
-    // The AWB is looked up first too: recorded, none of its orders is touched.
-    requireUnrecorded(true, numar);
-    for (const QString& id : ordersGoingWith(numar)) {
+    // The AWB is looked up before them too: recorded, none of its orders is touched.
+    const QStringList orders = ordersGoingWith(numar);
+    if (!orders.isEmpty())
+        requireUnrecorded(true, numar);
+    for (const QString& id : orders) {
         requireUnrecorded(false, id);
         m_courier.procAwbFanCourierDeleteOrder(account, id);
     }

@@ -51,14 +51,19 @@ TEST_F(RacingRefresh, CompletedStatusIsNotReplacedByAnAnswerWithoutCompletion)
     const QString delivered = QStringLiteral("Livrat");
     const QString pickedUp = QStringLiteral("Ridicata");
     const Case cases[] = {
-        { "AWB completed", "status_awb = 'Livrat', data_finalizare_awb = '2025-09-03 14:05:09'",
-          { delivered, kRegistered }, { kPending, kPending } },
-        { "order completed", "status_order = 'Ridicata', data_finalizare_order = '2025-09-02 10:00:00'",
-          { kRegistered, kRegistered }, { pickedUp, kPending } },
+        { "AWB completed",
+          "status_awb = 'Livrat', data_finalizare_awb = '2025-09-03 14:05:09'",
+          { delivered, kRegistered },
+          { kPending, kPending } },
+        { "order completed",
+          "status_order = 'Ridicata', data_finalizare_order = '2025-09-02 10:00:00'",
+          { kRegistered, kRegistered },
+          { pickedUp, kPending } },
         { "both completed",
           "status_awb = 'Livrat', data_finalizare_awb = '2025-09-03 14:05:09', status_order = 'Ridicata', "
           "data_finalizare_order = '2025-09-02 10:00:00'",
-          { delivered, kRegistered }, { pickedUp, kPending } },
+          { delivered, kRegistered },
+          { pickedUp, kPending } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -367,7 +367,8 @@ TEST_F(VerificationTest, LineCreatedTooRecentlyIsNotDeleted)
 TEST_F(VerificationTest, NumberRecordedAfterTheSearchIsNotDeleted)
 {
     const DocumentKey r7 = addDoc(QStringLiteral("R7"));
-    const QString document = QStringLiteral(" (RepServ R7 din %1)").arg(r7.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString document =
+        QStringLiteral(" (RepServ R7 din %1)").arg(r7.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
     const QString tail = QStringLiteral("; se sterge din fereastra documentelor, cu butonul \"Sterge AWB si comanda "
                                         "ridicare\"");
     struct Case
