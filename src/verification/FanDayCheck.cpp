@@ -184,11 +184,15 @@ void FanDayCheck::requireOldEnough(bool awb, const QString& numar) const
 
 void FanDayCheck::requireUnrecorded(bool awb, const QString& numar)
 {
-    const PgResult rows = m_conKorlin.exec(
-        awb ? QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where nr_awb = :numar limit 1 ;")
-            : QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where id_order = :numar\n"
-                             "order by data_ins_awb desc limit 1 ;"),
-        { { QStringLiteral("numar"), numar } });
+    const SqlParams params { { QStringLiteral("numar"), numar } };
+    const PgResult rows = awb
+        ? m_conKorlin.exec(
+            QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where nr_awb = :numar limit 1 ;"),
+            params)
+        : m_conKorlin.exec(
+            QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where id_order = :numar\n"
+                           "order by data_ins_awb desc limit 1 ;"),
+            params);
     if (rows.rowCount() > 0)
         throw recordedLine(awb, numar, documentOf(rows, 0));
 }
