@@ -68,9 +68,7 @@ void runGuarded(Messages& messages, QWidget* parent, Handler&& handler)
     const UserAction action;
     try {
         handler();
-    } catch (const AppError& e) {
-        messages.error(parent, e.message());
     } catch (const std::exception& e) {
-        messages.error(parent, QString::fromUtf8(e.what()));
+        messages.error(parent, messageOf(e));
     }
 }

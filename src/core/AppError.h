@@ -20,3 +20,11 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The operator's message of any failure: an AppError's own, otherwise the exception's text.
+inline QString messageOf(const std::exception& e)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&e))
+        return appError->message();
+    return QString::fromUtf8(e.what());
+}

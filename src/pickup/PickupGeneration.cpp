@@ -116,13 +116,6 @@ TFanDimensions dimensions(const A& r)
     return TFanDimensions { r.lungime.value_or(0), r.inaltime.value_or(0), r.latime.value_or(0) };
 }
 
-QString messageOf(const std::exception& e)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&e))
-        return appError->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString documentLockKey(const DocumentKey& key)
 {
     return key.dataDoc.toString(Qt::ISODate) + QLatin1Char('|') + key.tipDoc + QLatin1Char('|') + key.nrDoc;

@@ -84,10 +84,8 @@ void TfAwbFanCourierPreluareTerti::FormShow()
     QString failure;
     try {
         PickupPreparation(m_dmCon, *m_dmColvarin).prepare(docKey(), m_data);
-    } catch (const AppError& e) {
-        failure = e.message();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = messageOf(e);
     }
     // What was prepared before a stop is shown too; a closed record leaves its panels disabled.
     loadEditors();
