@@ -194,6 +194,8 @@ void CourierSim::script(const ScriptedAnswer& answer)
         { QStringLiteral("delayMs"), answer.delayMs },
         { QStringLiteral("drop"), answer.drop },
         { QStringLiteral("loseAnswer"), answer.loseAnswer },
+        { QStringLiteral("act"), answer.act },
+        { QStringLiteral("keepAnswer"), answer.keepAnswer },
         { QStringLiteral("chunked"), answer.chunked },
         { QStringLiteral("byteDelayMs"), answer.byteDelayMs },
         { QStringLiteral("times"), answer.times },

@@ -61,6 +61,10 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             answer.drop = value.GetBool();
         } else if (name == "loseAnswer" && value.IsBool()) {
             answer.loseAnswer = value.GetBool();
+        } else if (name == "act" && value.IsBool()) {
+            answer.act = value.GetBool();
+        } else if (name == "keepAnswer" && value.IsBool()) {
+            answer.keepAnswer = value.GetBool();
         } else if (name == "chunked" && value.IsBool()) {
             answer.chunked = value.GetBool();
         } else if (name == "times" && value.IsInt() && value.GetInt() != 0) {
@@ -69,6 +73,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             return "unknown or invalid member \"" + name + "\"";
         }
     }
+    if (answer.keepAnswer && !answer.act)
+        return "keepAnswer needs act";
     return std::nullopt;
 }
 
@@ -82,6 +88,12 @@ void ScriptQueue::clear()
 {
     std::lock_guard lock(m_mutex);
     m_answers.clear();
+}
+
+std::size_t ScriptQueue::pending()
+{
+    std::lock_guard lock(m_mutex);
+    return m_answers.size();
 }
 
 std::optional<ScriptedAnswer> ScriptQueue::take(const std::string& method, const std::string& path)

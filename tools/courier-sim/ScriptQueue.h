@@ -21,6 +21,8 @@ struct ScriptedAnswer
     int delayMs = 0;
     bool drop = false; // close the connection without answering
     bool loseAnswer = false; // carry the request out as usual, then close the connection without answering
+    bool act = false; // carry the request out as usual before giving this answer (a gateway error after the work)
+    bool keepAnswer = false; // with act: the real answer, after delayMs (an answer that arrives too late)
     bool chunked = false; // chunked transfer encoding
     int byteDelayMs = 0; // send the body one byte at a time
     int times = 1; // below 0: every matching request from now on
@@ -34,6 +36,7 @@ class ScriptQueue
 public:
     void add(ScriptedAnswer answer);
     void clear();
+    std::size_t pending();
     // The first queued answer that matches, used up by one; empty when the request gets the real handling.
     std::optional<ScriptedAnswer> take(const std::string& method, const std::string& path);
 
