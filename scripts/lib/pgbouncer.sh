@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2034 # WC_BOUNCER_PORT is read by the sourcing script
 # PgBouncer on loopback in front of the cluster that wc_pg_start started, pooling per transaction, with TLS towards
-# its clients so that their SSL modes (require, prefer) mean what they mean against PostgreSQL. Sourced, never run.
+# its clients so that their SSL modes (require, prefer) mean what they mean against PostgreSQL, and a server that
+# restarted tried again after 1 s (the default 15 s holds every waiting statement that long). Sourced, never run.
 #
 #   wc_bouncer_start DIR CERT KEY [POOL]   start it (POOL server sessions per database and user, default 20);
 #                                          stopped again on exit. Sets WC_BOUNCER_PORT.
@@ -39,6 +40,7 @@ client_tls_cert_file = $dir/client-tls.crt
 client_tls_key_file = $dir/client-tls.key
 server_tls_sslmode = prefer
 ignore_startup_parameters = extra_float_digits
+server_login_retry = 1
 CONF
     # PgBouncer refuses to run as root: as root it runs as the cluster's owner.
     if wc_is_root; then
