@@ -479,7 +479,8 @@ private:
     int pending()
     {
         try {
-            const BareHttp::Reply reply = m_http.get((m_config.simUrl + QStringLiteral("/__control/script")).toStdString());
+            const BareHttp::Reply reply =
+                m_http.get((m_config.simUrl + QStringLiteral("/__control/script")).toStdString());
             return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body))
                 .object()
                 .value(QStringLiteral("pending"))
@@ -499,9 +500,10 @@ private:
     {
         static const std::vector<std::string> changing { "POST /intern-awb", "POST /order", "DELETE /awb",
                                                          "DELETE /order" };
-        static const std::vector<std::string> reading { "GET /reports/awb/tracking", "GET /reports/orders/tracking",
-                                                        "GET /awb/label", "GET /reports/awb", "GET /reports/orders",
-                                                        "POST /login" };
+        static const std::vector<std::string> reading {
+            "GET /reports/awb/tracking", "GET /reports/orders/tracking", "GET /awb/label",
+            "GET /reports/awb",          "GET /reports/orders",          "POST /login"
+        };
         std::vector<std::string> any = changing;
         any.insert(any.end(), reading.begin(), reading.end());
         static const std::vector<std::pair<std::string, int>> kinds { { "lost-answer", 25 },
@@ -533,7 +535,8 @@ private:
             script[QStringLiteral("act")] = true;
             script[QStringLiteral("status")] = status;
             script[QStringLiteral("contentType")] = QStringLiteral("text/html");
-            script[QStringLiteral("body")] = QStringLiteral("<html><body><h1>%1 Gateway</h1></body></html>").arg(status);
+            script[QStringLiteral("body")] =
+                QStringLiteral("<html><body><h1>%1 Gateway</h1></body></html>").arg(status);
         } else if (kind == "late-answer") {
             route = pick(any);
             script[QStringLiteral("act")] = true;
@@ -567,8 +570,8 @@ private:
     void curlDelete(const std::string& url)
     {
         // BareHttp has no DELETE; the control route takes one without a body.
-        const std::string command = "curl -fsS -o /dev/null --cacert '" + m_config.simCa.toStdString()
-            + "' -X DELETE '" + url + "'";
+        const std::string command =
+            "curl -fsS -o /dev/null --cacert '" + m_config.simCa.toStdString() + "' -X DELETE '" + url + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("curl failed");
     }
@@ -672,7 +675,8 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
         const PgResult result = business.exec(QStringLiteral(
             "select nr_awb, id_order, tip_doc || ' ' || nr_doc || ' ' || data_doc::text from awb_terti_fan"));
         for (int i = 0; i < result.rowCount(); ++i) {
-            rows.push_back({ result.text(i, 0), result.isNull(i, 1) ? QString() : result.text(i, 1), result.text(i, 2) });
+            rows.push_back(
+                { result.text(i, 0), result.isNull(i, 1) ? QString() : result.text(i, 1), result.text(i, 2) });
             rowAwbs.insert(result.text(i, 0));
             if (!result.isNull(i, 1))
                 rowOrders.insert(result.text(i, 1));
@@ -724,9 +728,9 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
         const QString tag = awb.value(QStringLiteral("observation")).toString();
         const qint64 actionId = tag.startsWith(QLatin1String("chaos ")) ? tag.mid(6).toLongLong() : 0;
         const auto told = saidByAction.find(actionId);
-        if (told != saidByAction.end()
-            && std::any_of(told->second.begin(), told->second.end(),
-                           [](const Said* said) { return said->text.contains(QLatin1String("poate sa fi fost creat")); })) {
+        if (told != saidByAction.end() && std::any_of(told->second.begin(), told->second.end(), [](const Said* said) {
+                return said->text.contains(QLatin1String("poate sa fi fost creat"));
+            })) {
             ++toldPossiblyCreated;
             continue;
         }
@@ -778,14 +782,18 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
     for (const Row& row : rows) {
         const auto awb = awbDeleted.find(row.nrAwb);
         if ((awb == awbDeleted.end() || awb->second) && !excused(row.nrAwb))
-            deletedBehind.add(QStringLiteral("%1: AWB %2 %3").arg(row.document, row.nrAwb,
-                                                                   awb == awbDeleted.end() ? QStringLiteral("unknown") : QStringLiteral("deleted")));
+            deletedBehind.add(
+                QStringLiteral("%1: AWB %2 %3")
+                    .arg(row.document, row.nrAwb,
+                         awb == awbDeleted.end() ? QStringLiteral("unknown") : QStringLiteral("deleted")));
         if (row.idOrder.isEmpty())
             continue;
         const auto order = orderDeleted.find(row.idOrder);
         if ((order == orderDeleted.end() || order->second) && !excused(row.idOrder))
-            deletedBehind.add(QStringLiteral("%1: order %2 %3")
-                                  .arg(row.document, row.idOrder, order == orderDeleted.end() ? QStringLiteral("unknown") : QStringLiteral("deleted")));
+            deletedBehind.add(
+                QStringLiteral("%1: order %2 %3")
+                    .arg(row.document, row.idOrder,
+                         order == orderDeleted.end() ? QStringLiteral("unknown") : QStringLiteral("deleted")));
     }
 
     // No state-changing request twice within one operator action: same token, method, path, query and body.
@@ -815,12 +823,15 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
         std::sort(times.begin(), times.end());
         const int client = senderOf[key];
         for (size_t i = 1; i < times.size(); ++i) {
-            const bool oneAction = std::any_of(journal.actions.begin(), journal.actions.end(), [&](const ActionDone& a) {
-                return a.client == client && a.startMs <= times[i - 1] && times[i] <= a.endMs;
-            });
+            const bool oneAction =
+                std::any_of(journal.actions.begin(), journal.actions.end(), [&](const ActionDone& a) {
+                    return a.client == client && a.startMs <= times[i - 1] && times[i] <= a.endMs;
+                });
             if (oneAction || client == 0)
-                sentTwice.add(QStringLiteral("%1 by op%2, %3 ms apart").arg(key.left(120)).arg(client).arg(
-                    times[i] - times[i - 1]));
+                sentTwice.add(QStringLiteral("%1 by op%2, %3 ms apart")
+                                  .arg(key.left(120))
+                                  .arg(client)
+                                  .arg(times[i] - times[i - 1]));
         }
     }
 

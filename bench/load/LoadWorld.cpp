@@ -115,4 +115,3 @@ double percentile(std::vector<double> values, double p)
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
     return values[index];
 }
-
