@@ -583,6 +583,126 @@ private:
     BareHttp m_http;
 };
 
+// Samples the rows and the courier's records every 2 s while the operators work, because a later action often
+// mends at the end what went wrong in between (the next deletion finds the AWB gone and drops its row): a row that
+// pointed to a deleted AWB or order for 30 s on end, and a document with two rows at any moment.
+class RowWatch
+{
+public:
+    struct Stretch
+    {
+        QString number; // the AWB or order the row pointed to
+        QString what; // "doc: AWB n deleted"
+        qint64 firstMs = 0;
+        qint64 lastMs = 0;
+    };
+
+    explicit RowWatch(const Config& config)
+        : m_config(config)
+    { }
+
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (auto& [key, stretch] : m_open)
+            close(stretch);
+        m_open.clear();
+    }
+
+    static constexpr qint64 kPersistMs = 30000;
+    std::vector<Stretch> persisted;
+    std::set<QString> doubledDocuments;
+    int samples = 0;
+
+private:
+    void run()
+    {
+        PgConnection business(QStringLiteral("chaos-watch"));
+        adminConnection(business, m_config, m_config.dbBusiness);
+        BareHttp http(m_config.simCa.toStdString());
+        while (!m_stop) {
+            try {
+                sample(business, http);
+            } catch (const std::exception&) {
+                // The server restarting, or the simulator busy: the next sample will do.
+            }
+            for (int i = 0; i < 20 && !m_stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void sample(PgConnection& business, BareHttp& http)
+    {
+        const PgResult rows = business.exec(QStringLiteral(
+            "select nr_awb, id_order, tip_doc || ' ' || nr_doc || ' ' || data_doc::text from awb_terti_fan"));
+        const BareHttp::Reply reply = http.get((m_config.simUrl + QStringLiteral("/__control/state")).toStdString());
+        if (reply.status != 200)
+            return;
+        const qint64 now = nowMs();
+        const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
+        std::set<QString> deletedAwbs, deletedOrders;
+        for (const QJsonValue& awb : state.value(QStringLiteral("awbs")).toArray()) {
+            if (awb[QStringLiteral("deleted")].toBool())
+                deletedAwbs.insert(awb[QStringLiteral("awbNumber")].toString());
+        }
+        for (const QJsonValue& order : state.value(QStringLiteral("orders")).toArray()) {
+            if (order[QStringLiteral("deleted")].toBool())
+                deletedOrders.insert(order[QStringLiteral("id")].toString());
+        }
+        std::map<QString, int> perDocument;
+        std::set<QString> seen;
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QString document = rows.text(i, 2);
+            if (++perDocument[document] > 1)
+                doubledDocuments.insert(document);
+            const QString awb = rows.text(i, 0);
+            if (deletedAwbs.count(awb))
+                mark(seen, now, awb, QStringLiteral("%1: AWB %2 deleted").arg(document, awb));
+            const QString order = rows.isNull(i, 1) ? QString() : rows.text(i, 1);
+            if (!order.isEmpty() && deletedOrders.count(order))
+                mark(seen, now, order, QStringLiteral("%1: order %2 deleted").arg(document, order));
+        }
+        for (auto it = m_open.begin(); it != m_open.end();) {
+            if (seen.count(it->first)) {
+                ++it;
+                continue;
+            }
+            close(it->second);
+            it = m_open.erase(it);
+        }
+        ++samples;
+    }
+
+    void mark(std::set<QString>& seen, qint64 now, const QString& number, const QString& what)
+    {
+        seen.insert(what);
+        Stretch& stretch = m_open[what];
+        if (stretch.firstMs == 0) {
+            stretch.number = number;
+            stretch.what = what;
+            stretch.firstMs = now;
+        }
+        stretch.lastMs = now;
+    }
+
+    void close(const Stretch& stretch)
+    {
+        if (stretch.lastMs - stretch.firstMs >= kPersistMs)
+            persisted.push_back(stretch);
+    }
+
+    const Config& m_config;
+    std::thread m_thread;
+    std::atomic_bool m_stop = false;
+    std::map<QString, Stretch> m_open;
+};
+
 bool namesToken(const QString& text, const QString& number)
 {
     if (number.isEmpty())
@@ -654,7 +774,7 @@ std::set<QString> listedOnlyAtCourier(const Config& c, const ChaosOptions& optio
 }
 
 QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journal& journal, const QDate& firstDay,
-                            QJsonObject& coverage)
+                            const RowWatch& watch, QJsonObject& coverage)
 {
     QJsonObject out;
     QString verificationError;
@@ -685,7 +805,9 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
             QStringLiteral("select tip_doc || ' ' || nr_doc || ' ' || data_doc::text, count(*) from awb_terti_fan "
                            "group by data_doc, tip_doc, nr_doc having count(*) > 1"));
         for (int i = 0; i < doubled.rowCount(); ++i)
-            doubledRows.add(QStringLiteral("%1: %2 rows").arg(doubled.text(i, 0), doubled.text(i, 1)));
+            doubledRows.add(QStringLiteral("%1: %2 rows at the end").arg(doubled.text(i, 0), doubled.text(i, 1)));
+        for (const QString& document : watch.doubledDocuments)
+            doubledRows.add(QStringLiteral("%1: two rows during the run").arg(document));
     }
 
     BareHttp http(c.simCa.toStdString());
@@ -794,6 +916,13 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
                 QStringLiteral("%1: order %2 %3")
                     .arg(row.document, row.idOrder,
                          order == orderDeleted.end() ? QStringLiteral("unknown") : QStringLiteral("deleted")));
+    }
+
+    for (const RowWatch::Stretch& stretch : watch.persisted) {
+        if (!excused(stretch.number))
+            deletedBehind.add(QStringLiteral("%1 for %2 s during the run")
+                                  .arg(stretch.what)
+                                  .arg((stretch.lastMs - stretch.firstMs) / 1000));
     }
 
     // No state-changing request twice within one operator action: same token, method, path, query and body.
@@ -933,14 +1062,18 @@ int runChaos(Config c, const QStringList& args)
         thread->start();
         threads.push_back(std::move(thread));
     }
+    RowWatch watch(c);
+    watch.start();
     FaultDriver faults(c, options, runMs);
     faults.run(ChaosClient::s_clock);
     for (auto& thread : threads)
         thread->wait();
     faults.stop();
+    watch.stop();
     const double wallSeconds = ChaosClient::s_clock.elapsed() / 1000.0;
 
     QJsonObject result;
+    result[QStringLiteral("row_samples")] = watch.samples;
     result[QStringLiteral("seed")] = QString::number(options.seed);
     result[QStringLiteral("clients")] = c.clients;
     result[QStringLiteral("seconds")] = c.seconds;
@@ -980,7 +1113,7 @@ int runChaos(Config c, const QStringList& args)
     int violations = 0;
     try {
         QJsonObject coverage;
-        const QJsonObject checked = checkInvariants(c, options, journal, firstDay, coverage);
+        const QJsonObject checked = checkInvariants(c, options, journal, firstDay, watch, coverage);
         for (auto it = checked.begin(); it != checked.end(); ++it)
             result[it.key()] = it.value();
         result[QStringLiteral("alive_at_courier")] = coverage;
