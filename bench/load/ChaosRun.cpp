@@ -145,6 +145,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+constexpr int kDocumentsPerClient = 3;
+
 const char* const kCycle[] = { "search", "generate", "refresh", "label", "delete", "verify" };
 
 class ChaosClient : public QObject
@@ -238,12 +240,15 @@ private:
         }
     }
 
-    // The operator's own document half the time, the neighbour's the other half: two operators on one document.
+    // One of the operator's own documents half the time, one of the neighbour's the other half: two operators on
+    // one document, yet each document left alone for a while, as operators do not go back to it every few seconds.
     QString pickDocument()
     {
         const int partner = m_number % 2 == 1 ? m_number + 1 : m_number - 1;
         const bool own = partner > m_config.clients || m_random.bounded(2) == 0;
-        return documentOf(own ? m_number : partner);
+        const int owner = own ? m_number : partner;
+        return documentOf((owner - 1) * kDocumentsPerClient + 1
+                          + static_cast<int>(m_random.bounded(kDocumentsPerClient)));
     }
 
     void select(const QString& document)
@@ -585,7 +590,8 @@ private:
 
 // Samples the rows and the courier's records every 2 s while the operators work, because a later action often
 // mends at the end what went wrong in between (the next deletion finds the AWB gone and drops its row): a row that
-// pointed to a deleted AWB or order for 30 s on end, and a document with two rows at any moment.
+// pointed to a deleted AWB or order for 20 s on end (twice the longest a window may wait), and a document with two
+// rows at any moment.
 class RowWatch
 {
 public:
@@ -615,7 +621,7 @@ public:
         m_open.clear();
     }
 
-    static constexpr qint64 kPersistMs = 30000;
+    static constexpr qint64 kPersistMs = 20000;
     std::vector<Stretch> persisted;
     std::set<QString> doubledDocuments;
     int samples = 0;
@@ -1040,7 +1046,10 @@ int runChaos(Config c, const QStringList& args)
     std::fprintf(stderr, "chaos: seed %llu, %d clients, %d s, request limit %d ms\n",
                  static_cast<unsigned long long>(options.seed), c.clients, c.seconds, options.requestLimitMs);
     try {
-        seed(c);
+        // Operators and documents for kDocumentsPerClient times the clients; the extra operators stay unused.
+        Config seeded = c;
+        seeded.clients = c.clients * kDocumentsPerClient;
+        seed(seeded);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seeding failed: %s\n", e.what());
         return 1;
