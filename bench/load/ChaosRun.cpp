@@ -208,24 +208,25 @@ private:
 
     void runStep(const QString& kind)
     {
+        m_document.clear();
         const QDate today = QDate::currentDate();
         if (kind == QLatin1String("search")) {
             act(kind, [&] {
                 searchDocuments(*m_lists, *m_dmCon, *m_dmColvarin, *m_courier, searchPeriodStart(today), today);
             });
         } else if (kind == QLatin1String("generate")) {
-            const QString document = pickDocument();
+            const QString document = m_document = pickDocument();
             act(kind, [&] { generate(document); });
         } else if (kind == QLatin1String("refresh")) {
             act(kind, [&] { tell(QStringLiteral("information"), m_actions->refreshAllStatuses()); });
         } else if (kind == QLatin1String("label")) {
-            const QString document = pickDocument();
+            const QString document = m_document = pickDocument();
             act(kind, [&] {
                 select(document);
                 m_actions->downloadLabel();
             });
         } else if (kind == QLatin1String("delete")) {
-            const QString document = pickDocument();
+            const QString document = m_document = pickDocument();
             act(kind, [&] {
                 select(document);
                 m_actions->deleteShipment([this](const QString& refusal, const QString& question) {
@@ -323,7 +324,7 @@ private:
         Said said;
         said.client = m_number;
         said.actionId = m_actionId;
-        said.action = m_action;
+        said.action = m_document.isEmpty() ? m_action : m_action + QLatin1Char(' ') + m_document;
         said.timeMs = nowMs();
         said.kind = kind;
         said.text = text;
@@ -392,6 +393,7 @@ private:
     qint64 m_actionCount = 0;
     qint64 m_actionId = 0;
     QString m_action;
+    QString m_document; // of the action under way, for the record
     DeploymentSettings m_settings;
     std::unique_ptr<TdmCon> m_dmCon;
     std::unique_ptr<TdmColvarin> m_dmColvarin;
