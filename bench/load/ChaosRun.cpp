@@ -190,6 +190,7 @@ private:
             return;
         }
         if (!m_loggedIn) {
+            m_document.clear();
             act(QStringLiteral("login"), [this] {
                 LoginProcess(*m_dmCon, m_settings, kTitle)
                     .login(kCompany, operatorName(m_number), QStringLiteral("load"));
