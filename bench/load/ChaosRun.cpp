@@ -540,14 +540,14 @@ private:
             route = pick(changing);
             static const std::vector<int> statuses { 502, 503, 504 };
             const int status = pick(statuses);
-            script[QStringLiteral("act")] = true;
+            script[QStringLiteral("carryOut")] = true;
             script[QStringLiteral("status")] = status;
             script[QStringLiteral("contentType")] = QStringLiteral("text/html");
             script[QStringLiteral("body")] =
                 QStringLiteral("<html><body><h1>%1 Gateway</h1></body></html>").arg(status);
         } else if (kind == "late-answer") {
             route = pick(any);
-            script[QStringLiteral("act")] = true;
+            script[QStringLiteral("carryOut")] = true;
             script[QStringLiteral("keepAnswer")] = true;
             script[QStringLiteral("delayMs")] = m_options.requestLimitMs + 1500;
         } else if (kind == "connection-reset") {

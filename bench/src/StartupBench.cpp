@@ -137,33 +137,34 @@ int runStartup(const StartupPaths& paths)
     auto program = [&] {
         return run(paths.program, &programShown);
     };
-    Series withLibraries;
+    // The limit is the hello world linked with the program's C libraries: any program that uses libpq, libcurl
+    // and PCRE2 pays their loading before its first line runs. Qt's bare hello world runs beside it, in turn.
+    Series bare;
     auto minimal = [&] {
-        // The hello world linked with the program's libraries runs beside it, in turn.
-        withLibraries.add(run(paths.minimalLibraries, nullptr));
-        return run(paths.minimal, &minimalShown);
+        bare.add(run(paths.minimal, nullptr));
+        return run(paths.minimalLibraries, &minimalShown);
     };
     const Paired paired = alternate(2, rounds(31), program, minimal);
     if (programShown.empty()) {
         report::row("5", "Start to main window shown (offscreen)", "no window", formatMs(paired.limit.medianWall()), "",
-                    "<= 1.5x", false);
+                    "<= 1.15x", false);
         report::note("Startup: the program ended after " + formatMs(paired.program.medianWall())
                      + " without showing a window.");
         return 0;
     }
     const double ratio = paired.program.medianWall() / paired.limit.medianWall();
     report::row("5", "Start to main window shown (offscreen)", formatMs(paired.program.medianWall()),
-                formatMs(paired.limit.medianWall()), formatRatio(ratio), "<= 1.5x", ratio <= 1.5);
+                formatMs(paired.limit.medianWall()), formatRatio(ratio), "<= 1.15x", ratio <= 1.15);
     report::cpu("5", "Start to main window shown (the child process's CPU)", paired);
     report::note("Startup: from the spawn of the process until its first window has been exposed and painted, "
                  "reported by a probe preloaded into both programs; the program's first window was "
                  + programShown + ", the limit's " + minimalShown
-                 + " (Qt's hello world: a QPushButton). The same hello world linked with the program's C libraries "
-                   "(libpq, libcurl, PCRE2: "
-                 + std::to_string(paths.libraryCount) + " shared libraries loaded instead of "
-                 + std::to_string(paths.minimalLibraryCount) + ") took " + formatMs(withLibraries.medianWall())
-                 + " (CPU " + formatMs(withLibraries.medianCpu())
-                 + "). Process start-up times on a shared machine vary more than any other figure here; the CPU "
-                   "table is steadier.");
+                 + " (Qt's hello world, a QPushButton, linked with the program's C libraries libpq, libcurl and PCRE2: "
+                 + std::to_string(paths.libraryCount) + " shared libraries loaded, against "
+                 + std::to_string(paths.minimalLibraryCount) + " for the bare hello world). The bare hello world took "
+                 + formatMs(bare.medianWall()) + " (CPU " + formatMs(bare.medianCpu()) + "), so the program took "
+                 + formatRatio(paired.program.medianWall() / bare.medianWall())
+                 + " of it. Process start-up times on a shared machine vary more than any other figure here; the "
+                   "CPU table is steadier.");
     return 0;
 }

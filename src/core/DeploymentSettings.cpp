@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,19 @@ QString findFile()
 }
 
 } // namespace
+
+QString DeploymentSettings::sslRootCertProblem() const
+{
+    if (databaseSslRootCert.isEmpty())
+        return {};
+    // Opening it is the one test of readability that holds on every system (permissions, locks, ACLs).
+    QFile file(databaseSslRootCert);
+    if (QFileInfo(databaseSslRootCert).isFile() && file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("Certificatul radacina %1 (wColvarin.ini, sectiunea [database], cheia sslrootcert) nu exista "
+                          "sau nu poate fi citit.")
+        .arg(QDir::toNativeSeparators(databaseSslRootCert));
+}
 
 DeploymentSettings DeploymentSettings::load()
 {
@@ -66,6 +80,9 @@ DeploymentSettings DeploymentSettings::loadFrom(const QString& path)
     settings.businessPort = ini.value(QStringLiteral("business/port"), 5432).toInt();
     settings.businessDatabase = ini.value(QStringLiteral("business/database"), QStringLiteral("korlin1")).toString();
     settings.databasePassword = ini.value(QStringLiteral("database/password")).toString();
+    const QString rootCert = ini.value(QStringLiteral("database/sslrootcert")).toString().trimmed();
+    if (!rootCert.isEmpty())
+        settings.databaseSslRootCert = QDir::cleanPath(info.absoluteDir().absoluteFilePath(rootCert));
     settings.courierCaBundle = ini.value(QStringLiteral("courier/ca_bundle")).toString();
     const QString requestTimeout = ini.value(QStringLiteral("courier/request_timeout")).toString().trimmed();
     if (!requestTimeout.isEmpty()) {

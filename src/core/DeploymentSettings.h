@@ -16,6 +16,9 @@ struct DeploymentSettings
     QString databasePassword;
     // Business and reference sessions are closed after this long without a statement; 0 keeps them open.
     qint64 idleReleaseMs = 300000;
+    // Root certificate of the firm's database servers, as an absolute path. Set, every database connection verifies
+    // the server's certificate and host name against it; empty, the connections keep their own SSL modes.
+    QString databaseSslRootCert;
     // PEM bundle of the authorities trusted for the courier's TLS; empty: the system's store.
     QString courierCaBundle;
     // The longest one courier request may take as a whole, in seconds.
@@ -24,6 +27,9 @@ struct DeploymentSettings
     // Set when the file was missing or unreadable; the login shows it instead of trying.
     QString loadError;
     QString sourcePath;
+
+    // Why databaseSslRootCert cannot be used (a missing or unreadable file); empty when it can, or is not set.
+    QString sslRootCertProblem() const;
 
     static DeploymentSettings load();
     static DeploymentSettings loadFrom(const QString& path);

@@ -40,7 +40,8 @@ struct HttpReply
     QByteArray body;
 };
 
-// A request that got no usable answer. When it had been sent, the server may have carried it out all the same.
+// A request that got no usable answer (none at all, or a server error's status line). When it had been sent, the
+// server may have carried it out all the same.
 class TransportError : public AppError
 {
 public:

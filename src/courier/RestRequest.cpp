@@ -179,6 +179,7 @@ void RestRequest::execute()
     if (m_response.statusCode >= 500) {
         const QString line = m_response.statusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(m_response.statusCode)
                                                              : QString::fromUtf8(m_response.statusLine);
-        throw AppError(line);
+        // A gateway's 5xx often comes after the courier acted: for the caller it is an answer that never arrived.
+        throw TransportError(line, true);
     }
 }

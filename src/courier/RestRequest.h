@@ -67,7 +67,8 @@ public:
     const QList<RestParam>& params() const { return m_params; }
 
     QString url() const;
-    // Fills the response. Status 500 and above and transport failures raise AppError.
+    // Fills the response. Status 500 and above (its status line as message) and transport failures raise
+    // TransportError.
     void execute();
 
 private:

@@ -88,8 +88,14 @@ void TfProcAwbTerti::beginRequest(const CourierAccount& account, RestMethod meth
 {
     // Set once, before the login, so that the login and the request go to the same place.
     RESTClient1.setBaseUrl(account.baseUrl);
-    if (vTokenFanCourier.isEmpty())
-        requestToken(account);
+    if (vTokenFanCourier.isEmpty()) {
+        try {
+            requestToken(account);
+        } catch (const TransportError& e) {
+            // Only the login went out: the operation's own request was never sent.
+            throw TransportError(e.message(), false, e.overran());
+        }
+    }
     RESTRequest1.setResource(resource);
     RESTRequest1.setMethod(method);
     // Past the login, every request but a reading one creates or deletes something at the courier.
@@ -113,11 +119,19 @@ void TfProcAwbTerti::execute(const QString& operation)
 void TfProcAwbTerti::executeExpecting(int expectedStatus, const QString& operationWord)
 {
     execute(QStringLiteral("Eroare ") + operationWord);
+    requireStatus(expectedStatus, operationWord);
+}
+
+void TfProcAwbTerti::requireStatus(int expectedStatus, const QString& operationWord) const
+{
     if (RESTResponse1.statusCode != expectedStatus)
-        throw CourierStatusError(QStringLiteral("(Eroare ") + operationWord + QStringLiteral(") - StatusCode = ")
-                                     + QString::number(RESTResponse1.statusCode) + QStringLiteral(", content = ")
-                                     + RESTResponse1.content,
-                                 RESTResponse1.statusCode);
+        throw CourierStatusError(statusMessage(operationWord), RESTResponse1.statusCode);
+}
+
+QString TfProcAwbTerti::statusMessage(const QString& operationWord) const
+{
+    return QStringLiteral("(Eroare ") + operationWord + QStringLiteral(") - StatusCode = ")
+        + QString::number(RESTResponse1.statusCode) + QStringLiteral(", content = ") + RESTResponse1.content;
 }
 
 void TfProcAwbTerti::requireObject(const JsonRead& json, const QString& operationWord) const
@@ -157,7 +171,12 @@ QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, co
     const QString word = QStringLiteral("Order");
     beginRequest(account, RestMethod::Post, QStringLiteral("/order"));
     RESTRequest1.setJsonBody(pJson);
-    executeExpecting(201, word);
+    execute(QStringLiteral("Eroare ") + word);
+    // Another success code may still mean an order was made, one this program cannot name.
+    const int status = RESTResponse1.statusCode;
+    if (status != 201 && status >= 200 && status < 300)
+        throw UnexpectedSuccessError(statusMessage(word));
+    requireStatus(201, word);
 
     const QString& content = RESTResponse1.content;
     const JsonRead json(content);

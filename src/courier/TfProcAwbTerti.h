@@ -29,6 +29,16 @@ private:
     int m_statusCode;
 };
 
+// A success code other than the operation's own: the courier may have carried the request out, or not. Taken as
+// an answer that never arrived.
+class UnexpectedSuccessError : public TransportError
+{
+public:
+    explicit UnexpectedSuccessError(const QString& message)
+        : TransportError(message, true)
+    { }
+};
+
 // A tracking answer that arrived whole and passed its request-level checks, but whose row for the AWB or order
 // asked about cannot be used. The request itself succeeded, so a pass over many shipments can go on.
 class TrackingRowError : public AppError
@@ -132,6 +142,8 @@ private:
     void requestToken(const CourierAccount& account);
     // Executes and fails with "(Eroare <word>) - StatusCode = ..." unless the expected status came back.
     void executeExpecting(int expectedStatus, const QString& operationWord);
+    void requireStatus(int expectedStatus, const QString& operationWord) const;
+    QString statusMessage(const QString& operationWord) const;
     // Executes; a request past its whole-request limit fails with "(<operation>) - FanCourier nu a raspuns ...".
     void execute(const QString& operation);
     // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.

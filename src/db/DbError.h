@@ -16,3 +16,10 @@ public:
 private:
     QString m_sqlState;
 };
+
+// A COMMIT that went out but whose answer was lost with the session: the server may have committed, or not.
+class CommitUnconfirmedError : public DbError
+{
+public:
+    using DbError::DbError;
+};

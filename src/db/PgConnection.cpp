@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 #include <vector>
@@ -156,6 +158,13 @@ void PgConnection::setSslMode(SslMode mode)
     m_sslMode = mode;
 }
 
+void PgConnection::setSslRootCert(const QString& path)
+{
+    if (path != m_sslRootCert)
+        disconnect();
+    m_sslRootCert = path;
+}
+
 void PgConnection::setConnectTimeout(int seconds)
 {
     m_connectTimeout = seconds;
@@ -196,7 +205,16 @@ void PgConnection::commit()
         bool& open;
         ~End() { open = false; }
     } end { m_inTransaction };
-    exec(QStringLiteral("commit"));
+    // A session lost before the commit went out took the transaction with it: that failure is certain.
+    ensureConnected();
+    try {
+        exec(QStringLiteral("commit"));
+    } catch (const DbError& e) {
+        // A server that refused the commit still talks to us, and has rolled back.
+        if (!e.sqlState().isEmpty() && isConnected())
+            throw;
+        throw CommitUnconfirmedError(e.message(), e.sqlState());
+    }
 }
 
 void PgConnection::rollback() noexcept
@@ -216,9 +234,10 @@ void PgConnection::rollback() noexcept
 void PgConnection::connect()
 {
     disconnect();
+    const bool verify = !m_sslRootCert.isEmpty();
     const QByteArray host = m_host.toUtf8(), port = QByteArray::number(m_port), db = m_database.toUtf8(),
                      user = m_user.toUtf8(), password = m_password.toUtf8(),
-                     timeout = QByteArray::number(m_connectTimeout);
+                     timeout = QByteArray::number(m_connectTimeout), rootCert = m_sslRootCert.toUtf8();
     const char* keys[] = { "host",
                            "port",
                            "dbname",
@@ -228,14 +247,26 @@ void PgConnection::connect()
                            "connect_timeout",
                            "client_encoding",
                            "application_name",
+                           verify ? "sslrootcert" : nullptr,
                            nullptr };
-    const char* values[] = {
-        host.constData(),       port.constData(),    db.constData(), user.constData(), password.constData(),
-        sslModeName(m_sslMode), timeout.constData(), "UTF8",         "wcolvarin",      nullptr
-    };
-    m_conn.reset(PQconnectdbParams(keys, values, 0));
-    if (!m_conn)
-        throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
+    const char* values[] = { host.constData(),
+                             port.constData(),
+                             db.constData(),
+                             user.constData(),
+                             password.constData(),
+                             verify ? "verify-full" : sslModeName(m_sslMode),
+                             timeout.constData(),
+                             "UTF8",
+                             "wcolvarin",
+                             verify ? rootCert.constData() : nullptr,
+                             nullptr };
+    if (verify) {
+        connectVerified(keys, values);
+    } else {
+        m_conn.reset(PQconnectdbParams(keys, values, 0));
+        if (!m_conn)
+            throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
+    }
     // Server notices (a session being ended, for one) are not for the operator's terminal.
     PQsetNoticeProcessor(
         m_conn.get(), [](void*, const char*) {}, nullptr);
@@ -245,6 +276,50 @@ void PgConnection::connect()
         throw DbError(message, QStringLiteral("08001"));
     }
     m_lastUse.start();
+}
+
+// Steps through libpq's connection so that a failure during the SSL negotiation (a certificate that does not verify,
+// a name that does not match, a server without SSL) is told from an unreachable server or a refused password: the
+// operator must learn that this server cannot be trusted, not that it is down.
+void PgConnection::connectVerified(const char* const* keys, const char* const* values)
+{
+    m_conn.reset(PQconnectStartParams(keys, values, 0));
+    if (!m_conn)
+        throw DbError(QStringLiteral("Nu se poate aloca conexiunea la baza de date."));
+    PostgresPollingStatusType polling =
+        PQstatus(m_conn.get()) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    int socket = -1;
+    QDeadlineTimer deadline;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        // Each address gets the whole time limit, as libpq gives it when it connects by itself.
+        if (PQsocket(m_conn.get()) != socket) {
+            socket = PQsocket(m_conn.get());
+            deadline.setRemainingTime(qint64(m_connectTimeout) * 1000);
+        }
+        const int remaining = static_cast<int>(deadline.remainingTime());
+        const SocketWaitResult ready =
+            polling == PGRES_POLLING_READING ? waitReadable(socket, remaining) : waitWritable(socket, remaining);
+        if (ready == SocketWaitResult::TimedOut) {
+            m_conn.reset();
+            throw DbError(QStringLiteral("Serverul %1 nu a raspuns la conectare in timpul permis (%2 s).")
+                              .arg(m_host)
+                              .arg(m_connectTimeout),
+                          QStringLiteral("08001"));
+        }
+        const ConnStatusType stage = PQstatus(m_conn.get());
+        polling = PQconnectPoll(m_conn.get());
+        if (polling == PGRES_POLLING_FAILED && stage == CONNECTION_SSL_STARTUP) {
+            // libpq names the server it tried before its reason; the message names it once.
+            static const QRegularExpression where(QStringLiteral("^connection to server .*? failed: "),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+            QString reason = clientMessage(PQerrorMessage(m_conn.get()));
+            reason.remove(where);
+            m_conn.reset();
+            throw DbError(QStringLiteral("Certificatul serverului %1 nu a putut fi verificat: %2")
+                              .arg(m_host, reason.simplified()),
+                          QStringLiteral("08001"));
+        }
+    }
 }
 
 // The server only talks to an idle session to end it (a restart, an administrator, an idle time-out): its goodbye

@@ -31,12 +31,16 @@ public:
     void setPassword(const QString& password);
     void setSslMode(SslMode mode);
     void setConnectTimeout(int seconds);
+    // A root certificate (PEM file) makes every session verify the server's certificate chain and host name against
+    // it, whatever the SSL mode says, and refuses a server that fails or offers no SSL; empty: the SSL mode alone.
+    void setSslRootCert(const QString& path);
 
     const QString& server() const { return m_host; }
     int port() const { return m_port; }
     const QString& database() const { return m_database; }
     const QString& user() const { return m_user; }
     SslMode sslMode() const { return m_sslMode; }
+    const QString& sslRootCert() const { return m_sslRootCert; }
 
     // Runs one statement with ":name" parameters; failures are DbError with libpq's message and the SQLSTATE.
     PgResult exec(const QString& sql, const SqlParams& params = {});
@@ -48,6 +52,8 @@ public:
     // Statements between begin() and commit() or rollback() run on one session: a session lost in between fails the
     // next statement instead of being replaced, since a new session would run it outside the transaction.
     void begin();
+    // A commit sent whose answer was lost (the session ended, or no SQLSTATE came) fails with
+    // CommitUnconfirmedError: only a look on a new session tells whether it took effect.
     void commit();
     // Never fails: a lost session has rolled back already.
     void rollback() noexcept;
@@ -59,6 +65,7 @@ public:
 
 private:
     void ensureConnected();
+    void connectVerified(const char* const* keys, const char* const* values);
     bool sessionAlive();
 
     QString m_name;
@@ -68,6 +75,7 @@ private:
     QString m_user;
     QString m_password;
     SslMode m_sslMode = SslMode::Prefer;
+    QString m_sslRootCert;
     int m_connectTimeout = 15;
     bool m_inTransaction = false;
     QElapsedTimer m_lastUse;

@@ -120,11 +120,6 @@ int PgResult::requireColumn(const QString& name) const
     return index;
 }
 
-int PgResult::affectedRows() const
-{
-    return m_result ? QByteArray(PQcmdTuples(m_result.get())).toInt() : 0;
-}
-
 bool PgResult::isNull(int row, int column) const
 {
     return PQgetisnull(m_result.get(), row, column) != 0;

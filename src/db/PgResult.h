@@ -28,8 +28,6 @@ public:
     int columnIndex(const QString& name) const;
     // Like columnIndex, but a missing column is a DbError naming it.
     int requireColumn(const QString& name) const;
-    // Rows changed by an insert, update or delete.
-    int affectedRows() const;
 
     bool isNull(int row, int column) const;
     // The value as the server wrote it; empty for NULL.

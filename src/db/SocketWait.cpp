@@ -24,3 +24,28 @@ SocketWaitResult waitReadable(int socket, int timeoutMs)
         return SocketWaitResult::Failed;
     return ready == 0 ? SocketWaitResult::TimedOut : SocketWaitResult::Ready;
 }
+
+SocketWaitResult waitWritable(int socket, int timeoutMs)
+{
+    if (socket < 0)
+        return SocketWaitResult::Failed;
+#ifdef _WIN32
+    // Older Windows versions never report a refused connection through WSAPoll; select() names it in the
+    // exception set, as libpq itself relies on there.
+    const auto handle = static_cast<SOCKET>(socket);
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(handle, &writable);
+    FD_SET(handle, &failed);
+    timeval limit { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
+    const int ready = select(0, nullptr, &writable, &failed, &limit);
+#else
+    pollfd entry { socket, POLLOUT, 0 };
+    const int ready = poll(&entry, 1, timeoutMs);
+#endif
+    if (ready < 0)
+        return SocketWaitResult::Failed;
+    return ready == 0 ? SocketWaitResult::TimedOut : SocketWaitResult::Ready;
+}

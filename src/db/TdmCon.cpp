@@ -40,6 +40,7 @@ void TdmCon::applySettings(const DeploymentSettings& settings)
         connection->setUser(kUser);
         connection->setPassword(settings.databasePassword);
         connection->setConnectTimeout(15);
+        connection->setSslRootCert(settings.databaseSslRootCert);
     }
 }
 

@@ -23,6 +23,9 @@ void LoginProcess::login(const QString& company, const QString& user, const QStr
 {
     if (!m_settings.loadError.isEmpty())
         throw AppError(m_settings.loadError);
+    // Checked at each attempt, so that a certificate put in place after the start is taken without a restart.
+    if (const QString problem = m_settings.sslRootCertProblem(); !problem.isEmpty())
+        throw AppError(problem);
 
     m_dmCon.conKorlinMob.setSslMode(SslMode::Require);
     // The directory is needed only for the company's row: its session is closed at once, found or not.

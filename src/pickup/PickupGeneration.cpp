@@ -6,6 +6,7 @@
 #include "core/AppError.h"
 #include "courier/HttpClient.h"
 #include "courier/TfProcAwbTerti.h"
+#include "db/DbError.h"
 #include "db/TdmCon.h"
 
 #include <QStringList>
@@ -46,6 +47,9 @@ const QString PickupGeneration::lockDocumentSql =
     QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(:pDocKey, 7301)) as blocat ;");
 const QString PickupGeneration::documentBusyMessage =
     QStringLiteral("Alt operator genereaza acum AWB pentru acest document. Incercati din nou dupa ce termina.");
+const QString PickupGeneration::shipmentSavedSql =
+    QStringLiteral("select exists (select 1 from awb_terti_fan where nr_awb = :pNrAwb and id_order = :pIdOrder) "
+                   "as salvat ;");
 const QString PickupGeneration::dsAwbDocumentSql =
     QStringLiteral("select exists (select 1 from awb_terti_fan where data_doc = :pDataDoc and tip_doc = :pTipDoc "
                    "and nr_doc = :pNrDoc) as are_awb ;");
@@ -246,12 +250,52 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
             serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, account.clientId));
         shipment.idOrder = m_proc.procAwbFanCourierOrder(account, shipment.jsonOrder);
         insertShipment(key, shipment);
-        lock.commit();
     } catch (const std::exception& e) {
-        const auto* lost = dynamic_cast<const TransportError*>(&e);
-        undo(messageOf(e), shipment.nrAwb, shipment.idOrder, shipment.idOrder.isEmpty() && lost && lost->requestSent());
+        undo(messageOf(e), shipment.nrAwb, shipment.idOrder,
+             shipment.idOrder.isEmpty() ? orderWarning(e, shipment.nrAwb) : QString());
+    }
+    // Apart from the steps above: a commit whose answer was lost may have saved the row, and a saved row must
+    // keep its AWB and order.
+    try {
+        lock.commit();
+    } catch (const CommitUnconfirmedError& e) {
+        if (!savedAfterLostCommit(shipment))
+            undo(e.message(), shipment.nrAwb, shipment.idOrder, QString());
+    } catch (const std::exception& e) {
+        undo(messageOf(e), shipment.nrAwb, shipment.idOrder, QString());
     }
     return shipment;
+}
+
+QString PickupGeneration::orderWarning(const std::exception& e, const QString& nrAwb)
+{
+    const auto* lost = dynamic_cast<const TransportError*>(&e);
+    if (!lost || !lost->requestSent())
+        return {};
+    const QString answer = dynamic_cast<const UnexpectedSuccessError*>(&e)
+        ? QStringLiteral("Raspunsul FanCourier la comanda de ridicare nu este cel asteptat")
+        : QStringLiteral("Raspunsul FanCourier la comanda de ridicare nu a ajuns");
+    return answer
+        + QStringLiteral(": o comanda pentru AWB %1 poate sa fi fost creata totusi. Verificati in contul FanCourier si "
+                         "stergeti-o manual.")
+              .arg(nrAwb);
+}
+
+bool PickupGeneration::savedAfterLostCommit(const GeneratedShipment& shipment)
+{
+    PgConnection& db = m_dmCon.conKorlin;
+    try {
+        // The session that lost the answer cannot be asked again.
+        db.disconnect();
+        const PgResult found =
+            db.exec(shipmentSavedSql,
+                    { { QStringLiteral("pNrAwb"), shipment.nrAwb }, { QStringLiteral("pIdOrder"), shipment.idOrder } });
+        return found.rowCount() > 0 && found.toBool(0, 0).value_or(false);
+    } catch (const std::exception&) {
+        throw AppError(QStringLiteral("Nu se stie daca AWB %1 si comanda %2 au fost salvate: legatura cu baza de date "
+                                      "s-a pierdut la salvare. Verificati in \"Verificare FanCourier\".")
+                           .arg(shipment.nrAwb, shipment.idOrder));
+    }
 }
 
 void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShipment& shipment)
@@ -272,15 +316,13 @@ void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShi
                              { QStringLiteral("pNrDoc"), key.nrDoc } });
 }
 
-void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist)
+void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder,
+                            const QString& orderWarning)
 {
     const CourierAccount account = m_dmColvarin.courierAccount();
     QStringList lines { cause };
-    if (orderMayExist) {
-        lines << QStringLiteral("Raspunsul FanCourier la comanda de ridicare nu a ajuns: o comanda pentru AWB %1 poate "
-                                "sa fi fost creata totusi. Verificati in contul FanCourier si stergeti-o manual.")
-                     .arg(nrAwb);
-    }
+    if (!orderWarning.isEmpty())
+        lines << orderWarning;
     QStringList leftAtCourier;
     // The order first: a live pickup order for a deleted AWB would still send a courier.
     if (!idOrder.isEmpty()) {

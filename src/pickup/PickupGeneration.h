@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class TdmCon;
 class TdmColvarin;
 class TfProcAwbTerti;
@@ -27,7 +29,8 @@ struct GeneratedShipment
 
 // Books the AWB and its pickup order at the courier and records both against the document. Either the row is
 // stored, or what was created at the courier is deleted again and the failure raised; when that deletion fails
-// too, the message names what is left at the courier.
+// too, the message names what is left at the courier. When nobody can tell whether the row was stored (the commit's
+// answer was lost and the row cannot be looked up), nothing is deleted and the message names the AWB and the order.
 class PickupGeneration
 {
 public:
@@ -37,12 +40,19 @@ public:
     static const QString lockDocumentSql;
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
+    static const QString shipmentSavedSql;
 
     GeneratedShipment generate(const DocumentKey& key, const PickupFormData& data);
 
 private:
-    // `orderMayExist`: the order request was sent but its answer lost, so the courier may hold an order unknown here.
-    [[noreturn]] void undo(const QString& cause, const QString& nrAwb, const QString& idOrder, bool orderMayExist);
+    // `orderWarning`, when not empty, tells of an order the courier may hold although its id is unknown here.
+    [[noreturn]] void undo(const QString& cause, const QString& nrAwb, const QString& idOrder,
+                           const QString& orderWarning);
+    // The warning for an order request that went out without a usable answer; empty for any other failure.
+    static QString orderWarning(const std::exception& e, const QString& nrAwb);
+    // Whether the row is in awb_terti_fan, looked up on a new session. When that cannot be told, fails with the
+    // message that names the AWB and the order to look for.
+    bool savedAfterLostCommit(const GeneratedShipment& shipment);
     void insertShipment(const DocumentKey& key, const GeneratedShipment& shipment);
 
     TdmCon& m_dmCon;

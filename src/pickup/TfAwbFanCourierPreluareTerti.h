@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PickupBinding.h"
 #include "PickupPreparation.h"
 #include "PickupRecords.h"
 #include "widgets/BuiltAtFirstShow.h"
@@ -8,13 +9,8 @@
 #include <QDialog>
 #include <QString>
 
-#include <utility>
-#include <vector>
-
 class LimitedTextEdit;
 class Messages;
-class OptionalDoubleEdit;
-class OptionalIntEdit;
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -71,22 +67,21 @@ private:
     void ButtonGenerareClick();
     void pickLocality(QString A::*localitate, QString A::*judet);
 
+    // The panels, in TfAwbFanCourierPreluareTertiPanels.cpp.
     QGroupBox* buildAddressPanel(bool sender);
     QGroupBox* buildShipmentPanel();
     QGroupBox* buildOrderPanel();
-    QLineEdit* makeLine(QString A::*member);
     void addLine(QFormLayout* form, const QString& caption, QString A::*member);
     void addLocalityLine(QFormLayout* form, const QString& caption, QString A::*member, QString A::*localitate,
                          QString A::*judet);
-    template <typename Edit, typename Member>
-    Edit* addNumber(QFormLayout* form, const QString& caption, Member member, const char* name);
-    LimitedTextEdit* addMemo(QFormLayout* form, const QString& caption, QString A::*member);
+    template <typename Member>
+    void addNumber(QFormLayout* form, const QString& caption, Member member);
+    void addMemo(QFormLayout* form, const QString& caption, QString A::*member);
 
-    // Record to editors, after the preparation and after the picker.
+    // Records to editors, after the preparation.
     void loadEditors();
     void loadPayerOptions();
     void loadServiceList(QComboBox* combo, const QStringList& items, const QString& value);
-    void refreshLine(QString A::*member);
     DocumentKey docKey() const;
 
     TdmCon& m_dmCon;
@@ -96,17 +91,12 @@ private:
     TfLocalitatiFanCourier* m_picker = nullptr;
 
     PickupFormData m_data;
-    // Editors change the records only when the operator acts, not while the form loads them.
-    bool m_loading = false;
+    PickupBinding m_binding { this, m_data };
 
     QLabel* m_docCaption = nullptr;
     QGroupBox* m_awbPanels[3] = {};
     QGroupBox* m_orderPanel = nullptr;
     QPushButton* m_generate = nullptr;
-    std::vector<std::pair<QString A::*, QLineEdit*>> m_lines;
-    std::vector<std::pair<QString A::*, LimitedTextEdit*>> m_memos;
-    std::vector<std::pair<std::optional<int> A::*, OptionalIntEdit*>> m_ints;
-    std::vector<std::pair<std::optional<double> A::*, OptionalDoubleEdit*>> m_doubles;
     QComboBox* m_awbService = nullptr;
     QGroupBox* m_payerBox = nullptr;
     QButtonGroup* m_payerGroup = nullptr;

@@ -166,4 +166,31 @@ TEST_F(PgConnectionTest, RequireRefusesAServerWithoutSsl)
     }
 }
 
+// A verifying connection steps through the connection itself, so the time limit is its own to keep: a server that
+// takes the connection and never answers must not hold the operator's window for good.
+TEST_F(PgConnectionTest, AVerifyingConnectionGivesUpOnAServerThatNeverAnswers)
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+    // The system completes the connection from its backlog; nobody ever reads from it.
+    ASSERT_EQ(listen(silent, 4), 0);
+    con.setServer(QStringLiteral("127.0.0.1"));
+    con.setPort(ntohs(addr.sin_port));
+    con.setSslRootCert(QStringLiteral("/nonexistent/root.crt"));
+    con.setConnectTimeout(1);
+    try {
+        con.exec(QStringLiteral("select 1"));
+        ADD_FAILURE() << "expected a DbError";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Serverul 127.0.0.1 nu a raspuns la conectare in timpul permis (1 s)."));
+    }
+    EXPECT_FALSE(con.isConnected());
+    close(silent);
+}
+
 } // namespace

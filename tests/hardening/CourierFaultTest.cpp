@@ -32,10 +32,12 @@ bool arrivesWhole(Fault fault)
     return fault == Fault::ByteByByte || fault == Fault::ChunkedByteByByte;
 }
 
-// The request went out and no answer came back: the courier may have carried it out.
+// The request went out and no usable answer came back (none, or a server error's): the courier may have carried it
+// out.
 bool answerLost(Fault fault)
 {
-    return fault == Fault::Drop || fault == Fault::ReadTimeout;
+    return fault == Fault::Drop || fault == Fault::ReadTimeout || fault == Fault::Status500
+        || fault == Fault::Status503;
 }
 
 QByteArray tenMegabytes()
@@ -246,6 +248,7 @@ TEST_F(CourierFaults, DeletionOfTheOrderChangesNothing)
             continue; // the scripted answer deleted nothing at the simulator
         }
         expectFailure(c, message, QStringLiteral("Eroare la stergere comanda ridicare. Raspuns FanCourier = "));
+        EXPECT_EQ(message.contains(QStringLiteral("poate fi deja sters")), answerLost(c.fault)) << head(message);
         EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order);
         expectNothingOrphaned(c, message);
     }
@@ -266,6 +269,7 @@ TEST_F(CourierFaults, DeletionOfTheAwbKeepsItsRow)
             continue;
         }
         expectFailure(c, message, QStringLiteral("Eroare la stergere intern-awb. Raspuns FanCourier = "));
+        EXPECT_EQ(message.contains(QStringLiteral("poate fi deja sters")), answerLost(c.fault)) << head(message);
         // The order is gone at the courier and in the row; the AWB stays recorded, to be deleted again.
         EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), QStringLiteral("<null>"));
         expectNothingOrphaned(c, message);

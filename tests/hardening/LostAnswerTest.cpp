@@ -213,6 +213,140 @@ TEST_F(LostAnswers, OrderCreatedButNotHeardOfIsNamedByItsAwb)
     EXPECT_EQ(rows(), 0);
 }
 
+// A gateway's 5xx, or a pickup order answered with another success code than 201, may come after the courier acted:
+// the generation says what may exist at the courier, the deletion keeps the row for the next press.
+TEST_F(LostAnswers, ServerErrorAfterTheCourierActedCountsAsALostAnswer)
+{
+    struct Case
+    {
+        const char* method;
+        const char* path;
+        int status;
+        const char* start;
+    };
+    const Case cases[] = {
+        { "POST", "/intern-awb", 502, "HTTP/1.1 502 Bad Gateway" },
+        { "POST", "/order", 503, "HTTP/1.1 503 Service Unavailable" },
+        { "POST", "/order", 200, "(Eroare Order) - StatusCode = 200, content = " },
+        { "DELETE", "/order", 504, "HTTP/1.1 504 Gateway Timeout" },
+        { "DELETE", "/awb", 500, "HTTP/1.1 500 Internal Server Error" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + std::to_string(c.status));
+        fresh();
+        ScriptedAnswer acted;
+        acted.method = QString::fromLatin1(c.method);
+        acted.path = QString::fromLatin1(c.path);
+        acted.status = c.status;
+        acted.body = c.status == 200 ? R"({"status":"success"})" : "<html><body>gateway</body></html>";
+        acted.contentType = c.status == 200 ? QStringLiteral("application/json") : QStringLiteral("text/html");
+        acted.carryOut = true;
+
+        if (QByteArray(c.method) == "POST") {
+            const PickupFormData data = preparedR3();
+            sim().script(acted);
+            const QString message = errorOf([&] { generateR3(data, world->courier); });
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.start))) << head(message);
+            EXPECT_EQ(received(c.method, c.path), 1);
+            EXPECT_EQ(rows(), 0);
+            const QJsonArray awbs = simulated("awbs");
+            const QJsonArray orders = simulated("orders");
+            ASSERT_EQ(awbs.size(), 1);
+            const QString awb = awbs[0][QStringLiteral("awbNumber")].toString();
+            if (QByteArray(c.path) == "/intern-awb") {
+                EXPECT_TRUE(
+                    message.endsWith(QStringLiteral("\nRaspunsul FanCourier nu a ajuns: un AWB pentru RepServ R3 "
+                                                    "din 01.09.2025 poate sa fi fost creat totusi. Verificati "
+                                                    "in contul FanCourier inainte de a genera din nou.")))
+                    << head(message);
+                EXPECT_EQ(orphans(message), QStringList { QStringLiteral("AWB ") + awb });
+                EXPECT_TRUE(orders.isEmpty());
+                continue;
+            }
+            const QString answer =
+                c.status == 200 ? QStringLiteral("nu este cel asteptat") : QStringLiteral("nu a ajuns");
+            EXPECT_TRUE(message.contains(QStringLiteral("\nRaspunsul FanCourier la comanda de ridicare %1: o comanda "
+                                                        "pentru AWB %2 poate sa fi fost creata totusi.")
+                                             .arg(answer, awb)))
+                << head(message);
+            EXPECT_TRUE(awbs[0][QStringLiteral("deleted")].toBool());
+            ASSERT_EQ(orders.size(), 1);
+            const QString order = orders[0][QStringLiteral("id")].toString();
+            EXPECT_EQ(orphans(message), QStringList { QStringLiteral("comanda ") + order });
+            continue;
+        }
+
+        const bool order = QByteArray(c.path) == "/order";
+        const QString awb = world->bookShipment(addDoc(QStringLiteral("D1")));
+        const QString idOrder = world->column(awb, QStringLiteral("id_order"));
+        searchAndSelect(QStringLiteral("D1"));
+        sim().script(acted);
+        const QString message =
+            errorOf([&] { actions->deleteShipment([](const QString&, const QString&) { return true; }); });
+        const QString what = order ? QStringLiteral("comenzii ") + idOrder : QStringLiteral("AWB-ului ") + awb;
+        EXPECT_EQ(message,
+                  QLatin1String(c.start)
+                      + QStringLiteral("\nRaspunsul FanCourier la stergerea %1 nu a ajuns: la "
+                                       "FanCourier poate fi deja sters. Apasati din nou "
+                                       "butonul de stergere.")
+                            .arg(what));
+        EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order ? idOrder : QStringLiteral("<null>"));
+        EXPECT_EQ(order ? sim().orderDeleted(idOrder) : sim().awbDeleted(awb), true);
+        EXPECT_EQ(errorOf([&] { actions->deleteShipment([](const QString&, const QString&) { return true; }); }),
+                  QString());
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(orphans(message), QStringList());
+    }
+}
+
+// The implicit login failed, so the operation's own request never left: nothing may exist at the courier.
+TEST_F(LostAnswers, LoginFailingInsideAnOperationWarnsOfNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        int delayMs;
+        const char* start;
+    };
+    const Case cases[] = {
+        { "login times out", 200, 6000, "REST request failed: Read timed out" },
+        { "login answered 502", 502, 0, "HTTP/1.1 502 Bad Gateway" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer login;
+        login.method = QStringLiteral("POST");
+        login.path = QStringLiteral("/login");
+        login.status = c.status;
+        login.delayMs = c.delayMs; // the client gives up after 3 s of silence
+        login.body = R"({"status":"success","data":{"token":"late"}})";
+
+        fresh();
+        const PickupFormData data = preparedR3();
+        sim().script(login);
+        const QString creation = errorOf([&] { generateR3(data, world->courier); });
+        EXPECT_TRUE(creation.startsWith(QLatin1String(c.start))) << head(creation);
+        EXPECT_FALSE(creation.contains(QStringLiteral("poate sa fi fost"))) << head(creation);
+        EXPECT_EQ(received("POST", "/intern-awb"), 0);
+        EXPECT_TRUE(simulated("awbs").isEmpty());
+        EXPECT_EQ(rows(), 0);
+
+        fresh();
+        const QString awb = world->bookShipment(addDoc(QStringLiteral("D1")));
+        const QString idOrder = world->column(awb, QStringLiteral("id_order"));
+        searchAndSelect(QStringLiteral("D1"));
+        world->courier.vTokenFanCourier.clear();
+        sim().script(login);
+        const QString deletion = errorOf([&] { actions->deleteShipment(); });
+        EXPECT_TRUE(deletion.startsWith(QLatin1String(c.start))) << head(deletion);
+        EXPECT_FALSE(deletion.contains(QStringLiteral("poate fi deja sters"))) << head(deletion);
+        EXPECT_EQ(received("DELETE", "/order"), 0);
+        EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), idOrder);
+        EXPECT_EQ(sim().orderDeleted(idOrder), false);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -542,7 +542,7 @@ TEST_F(SimTest, ScriptedAnswersAfterActingCarryTheRequestOut)
     ScriptedAnswer gateway;
     gateway.method = QStringLiteral("POST");
     gateway.path = QStringLiteral("/intern-awb");
-    gateway.act = true;
+    gateway.carryOut = true;
     gateway.status = 504;
     gateway.body = "gateway";
     gateway.contentType = QStringLiteral("text/plain");
@@ -554,7 +554,7 @@ TEST_F(SimTest, ScriptedAnswersAfterActingCarryTheRequestOut)
 
     ScriptedAnswer late;
     late.path = QStringLiteral("/intern-awb");
-    late.act = true;
+    late.carryOut = true;
     late.keepAnswer = true;
     late.delayMs = 3000;
     sim.script(late);

@@ -5,11 +5,11 @@ if(NOT SRC)
 endif()
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-# The table rows: | room | files | holds | may include |
-file(STRINGS "${SRC}/README.md" rows REGEX "^\\|[^|]+\\|[^|]+\\|[^|]*\\|[^|]*\\|$")
+# The table rows: | room | files | holds | may include | and, left unread, a column of names by role |
+file(STRINGS "${SRC}/README.md" rows REGEX "^\\|[^|]+\\|[^|]+\\|[^|]*\\|[^|]*\\|([^|]*\\|)?$")
 set(rooms "")
 foreach(row IN LISTS rows)
-    string(REGEX MATCH "^\\|([^|]+)\\|([^|]+)\\|[^|]*\\|([^|]*)\\|$" _ "${row}")
+    string(REGEX MATCH "^\\|([^|]+)\\|([^|]+)\\|[^|]*\\|([^|]*)\\|([^|]*\\|)?$" _ "${row}")
     string(STRIP "${CMAKE_MATCH_1}" room)
     string(STRIP "${CMAKE_MATCH_2}" files)
     string(STRIP "${CMAKE_MATCH_3}" allowed)

@@ -194,7 +194,7 @@ void CourierSim::script(const ScriptedAnswer& answer)
         { QStringLiteral("delayMs"), answer.delayMs },
         { QStringLiteral("drop"), answer.drop },
         { QStringLiteral("loseAnswer"), answer.loseAnswer },
-        { QStringLiteral("act"), answer.act },
+        { QStringLiteral("carryOut"), answer.carryOut },
         { QStringLiteral("keepAnswer"), answer.keepAnswer },
         { QStringLiteral("chunked"), answer.chunked },
         { QStringLiteral("byteDelayMs"), answer.byteDelayMs },

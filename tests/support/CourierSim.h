@@ -34,8 +34,8 @@ struct ScriptedAnswer
     int delayMs = 0; // wait before answering (read time-outs)
     bool drop = false; // close the connection without any answer
     bool loseAnswer = false; // carry the request out as usual, then close the connection without any answer
-    bool act = false; // carry the request out as usual, then give this answer instead of the real one
-    bool keepAnswer = false; // with act: the real answer after delayMs
+    bool carryOut = false; // carry the request out as usual, then answer with `status` and `body`
+    bool keepAnswer = false; // with carryOut: the real answer after delayMs
     bool chunked = false;
     int byteDelayMs = 0; // send the body one byte at a time, this long apart
     int times = 1; // below 0: every matching request until reset()

@@ -91,7 +91,6 @@ TestDb::TestDb()
 {
     const TestCluster& cluster = TestCluster::get();
     configure(m_mob, cluster, cluster.dbMob);
-    configure(m_gen, cluster, cluster.dbGen);
     configure(m_business, cluster, cluster.dbBusiness);
 }
 

@@ -35,7 +35,6 @@ public:
     TestDb();
 
     PgConnection& mob() { return m_mob; }
-    PgConnection& gen() { return m_gen; }
     PgConnection& business() { return m_business; }
 
     // Empties every table of the business database and of the company directory (not the localities).
@@ -64,6 +63,5 @@ public:
 
 private:
     PgConnection m_mob;
-    PgConnection m_gen;
     PgConnection m_business;
 };

@@ -113,8 +113,8 @@ Control routes (no token, never logged):
        {"method":"POST","path":"/intern-awb","status":503,"body":"...","contentType":"application/json",
         "delayMs":0,"byteDelayMs":0,"drop":false,"chunked":false,"times":1}
        or {"method":"POST","path":"/intern-awb","loseAnswer":true}: carry the request out, then close the
-       connection without answering; {"path":"/awb","act":true,"status":503}: carry it out, then answer 503;
-       {"path":"/order","act":true,"keepAnswer":true,"delayMs":9000}: carry it out, answer for real but late
+       connection without answering; with "carryOut":true, carry it out, then answer with the scripted status
+       and body; with "carryOut":true,"keepAnswer":true,"delayMs":9000, carry it out and answer for real, late
   GET  /__control/script         {"pending":N}: scripted answers not used up yet
   DELETE /__control/script       drop every scripted answer not used up yet
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,

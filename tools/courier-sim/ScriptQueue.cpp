@@ -61,8 +61,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             answer.drop = value.GetBool();
         } else if (name == "loseAnswer" && value.IsBool()) {
             answer.loseAnswer = value.GetBool();
-        } else if (name == "act" && value.IsBool()) {
-            answer.act = value.GetBool();
+        } else if (name == "carryOut" && value.IsBool()) {
+            answer.carryOut = value.GetBool();
         } else if (name == "keepAnswer" && value.IsBool()) {
             answer.keepAnswer = value.GetBool();
         } else if (name == "chunked" && value.IsBool()) {
@@ -73,8 +73,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             return "unknown or invalid member \"" + name + "\"";
         }
     }
-    if (answer.keepAnswer && !answer.act)
-        return "keepAnswer needs act";
+    if (answer.keepAnswer && !answer.carryOut)
+        return "keepAnswer needs carryOut";
     return std::nullopt;
 }
 

@@ -21,8 +21,8 @@ struct ScriptedAnswer
     int delayMs = 0;
     bool drop = false; // close the connection without answering
     bool loseAnswer = false; // carry the request out as usual, then close the connection without answering
-    bool act = false; // carry the request out as usual before giving this answer (a gateway error after the work)
-    bool keepAnswer = false; // with act: the real answer, after delayMs (an answer that arrives too late)
+    bool carryOut = false; // carry the request out as usual, then answer as scripted (a gateway's 502, say)
+    bool keepAnswer = false; // with carryOut: the real answer, after delayMs (an answer that arrives too late)
     bool chunked = false; // chunked transfer encoding
     int byteDelayMs = 0; // send the body one byte at a time
     int times = 1; // below 0: every matching request from now on

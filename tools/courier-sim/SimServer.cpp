@@ -112,8 +112,8 @@ void SimServer::serve(const httplib::Request& request, httplib::Response& respon
                 response.set_header("Connection", "close");
                 return;
             }
-            if (answer && answer->act) {
-                // The courier did it; then a gateway error, or its own answer too late.
+            if (answer && answer->carryOut) {
+                // The courier did it; then a gateway's error, or its own answer too late.
                 const Reply done = m_api.handle(incoming);
                 if (answer->keepAnswer) {
                     if (answer->delayMs > 0 && !pause(answer->delayMs)) {

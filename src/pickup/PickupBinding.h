@@ -1,0 +1,76 @@
+#pragma once
+
+#include "PickupPreparation.h"
+#include "PickupRecords.h"
+
+#include <QObject>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class LimitedTextEdit;
+class OptionalDoubleEdit;
+class OptionalIntEdit;
+class QLineEdit;
+
+// Ties the pickup form's editors to its two working records. An editor writes back only what the operator
+// changed: nothing while the form loads the records into the editors, and nothing into a record that is closed.
+class PickupBinding
+{
+public:
+    using A = AwbTertiRecord;
+
+    // `context` owns the connections; `data` holds the records and outlives it.
+    PickupBinding(QObject* context, PickupFormData& data);
+
+    // Editors of the shipment's fields, named after their field and as long as it allows.
+    QLineEdit* line(QString A::*member);
+    LimitedTextEdit* memo(QString A::*member);
+    OptionalIntEdit* number(std::optional<int> A::*member);
+    OptionalDoubleEdit* number(std::optional<double> A::*member);
+
+    // For the editors the form makes itself: `write` gets the open record and the signal's arguments.
+    template <typename Sender, typename Signal, typename Write>
+    void onAwbEdit(Sender* sender, Signal signal, Write write)
+    {
+        QObject::connect(sender, signal, m_context, [this, write](const auto&... args) {
+            if (!m_loading && m_data.dsMemAwbTerti)
+                write(*m_data.dsMemAwbTerti, args...);
+        });
+    }
+    template <typename Sender, typename Signal, typename Write>
+    void onOrderEdit(Sender* sender, Signal signal, Write write)
+    {
+        QObject::connect(sender, signal, m_context, [this, write](const auto&... args) {
+            if (!m_loading && m_data.dsMemOrder)
+                write(*m_data.dsMemOrder, args...);
+        });
+    }
+
+    // Fills the bound editors from the shipment (blank when it is closed), then runs `loadOthers` for the editors
+    // the form fills itself; no write back happens meanwhile.
+    template <typename LoadOthers>
+    void load(LoadOthers loadOthers)
+    {
+        m_loading = true;
+        loadBound();
+        loadOthers();
+        m_loading = false;
+    }
+    // One line again from the record, after the picker wrote its field.
+    void reload(QString A::*member);
+
+    const std::vector<std::pair<QString A::*, LimitedTextEdit*>>& memos() const { return m_memos; }
+
+private:
+    void loadBound();
+
+    QObject* m_context;
+    PickupFormData& m_data;
+    bool m_loading = false;
+    std::vector<std::pair<QString A::*, QLineEdit*>> m_lines;
+    std::vector<std::pair<QString A::*, LimitedTextEdit*>> m_memos;
+    std::vector<std::pair<std::optional<int> A::*, OptionalIntEdit*>> m_ints;
+    std::vector<std::pair<std::optional<double> A::*, OptionalDoubleEdit*>> m_doubles;
+};

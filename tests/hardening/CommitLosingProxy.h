@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
+// A loopback proxy in front of PostgreSQL that speaks the protocol in the clear (it declines TLS, which "prefer"
+// accepts) and passes every session through until the first COMMIT. What it does with that COMMIT is its mode:
+// pass it on, wait until the server has answered it and close the client's connection (the commit took effect,
+// its answer is lost), or close both connections without passing it on (the server rolls back). From then on
+// it can turn every new session away.
+class CommitLosingProxy
+{
+public:
+    enum class Mode { LoseAnswer, Swallow };
+
+    CommitLosingProxy(int upstreamPort, Mode mode, bool refuseAfterCommit);
+    ~CommitLosingProxy();
+    CommitLosingProxy(const CommitLosingProxy&) = delete;
+    CommitLosingProxy& operator=(const CommitLosingProxy&) = delete;
+
+    int port() const { return m_port; }
+    // Whether the COMMIT came by, and for LoseAnswer whether the server had answered it when the client was cut.
+    bool commitSeen() const { return m_commitSeen; }
+    bool commitAnswered() const { return m_commitAnswered; }
+
+private:
+    void serve();
+    void serveClient(int client);
+    // Passes frames both ways until the COMMIT; returns with both sockets still open to be closed by the caller.
+    void relay(int client, int upstream);
+
+    int m_upstreamPort;
+    Mode m_mode;
+    bool m_refuseAfterCommit;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_commitSeen { false };
+    std::atomic<bool> m_commitAnswered { false };
+    std::mutex m_mutex;
+    std::list<std::thread> m_sessions;
+    std::thread m_thread;
+};
