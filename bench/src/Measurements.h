@@ -14,6 +14,11 @@ int runRefresh(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);
+// A search of every document of the data: time against libpq, and the peak memory of each side in a process of its
+// own (the two below print their peak in MB).
+int runYears(const BenchEnv& env, const std::string& self);
+int runYearsMemory(const BenchEnv& env);
+int runYearsMemoryLimit(const BenchEnv& env);
 
 struct StartupPaths
 {

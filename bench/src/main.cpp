@@ -16,7 +16,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: wcolvarin-bench search|filter|picker|refresh|memory\n"
+                 "usage: wcolvarin-bench search|filter|picker|refresh|memory|years\n"
                  "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
                  "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
@@ -55,6 +55,8 @@ int main(int argc, char* argv[])
         const BenchEnv env = BenchEnv::fromEnvironment();
         if (mode == "memory-limit")
             return runMemoryLimit(env);
+        if (mode == "years-memory-limit")
+            return runYearsMemoryLimit(env);
         QApplication app(argc, argv);
         if (mode == "search")
             return runSearch(env);
@@ -66,6 +68,10 @@ int main(int argc, char* argv[])
             return runRefresh(env);
         if (mode == "memory")
             return runMemory(env, std::filesystem::read_symlink("/proc/self/exe").string());
+        if (mode == "years")
+            return runYears(env, std::filesystem::read_symlink("/proc/self/exe").string());
+        if (mode == "years-memory")
+            return runYearsMemory(env);
         return usage();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "wcolvarin-bench %s: %s\n", mode.c_str(), error.what());

@@ -2,6 +2,7 @@
 
 ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
+    , m_placements(m_services.windowPlacementsPath)
     , fMenuColvarin(*m_services.messages)
     , dmCon(m_services.settings)
     , m_loginProcess(dmCon, m_services.settings, m_services.title)
@@ -30,4 +31,12 @@ void ColvarinApplication::wire()
     fRepServCauta.wire(dmColvarin, fJsonPretty);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
                      &TfVerificareFan::showOrRaise);
+
+    m_placements.remember(&fMenuColvarin);
+    m_placements.remember(&frmLogin);
+    m_placements.remember(&fAwbFanCourierPreluareTerti, WindowPlacements::Size::NotBelowSizeHint);
+    m_placements.remember(&fRepServCauta);
+    m_placements.remember(&fLocalitatiFanCourier);
+    m_placements.remember(&fJsonPretty);
+    m_placements.remember(&fVerificareFan);
 }

@@ -17,6 +17,7 @@
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "verification/TfVerificareFan.h"
 #include "widgets/CourierWaitIndicator.h"
+#include "widgets/WindowPlacements.h"
 
 // Owns the ten forms and modules of a run, created once and in this order. Each constructor takes only what is
 // already built; what an object uses of those built after it is handed over once all exist.
@@ -28,6 +29,8 @@ public:
         DeploymentSettings settings;
         QString title;
         QString rememberedLoginPath;
+        // Where the windows' places are remembered; empty: nowhere, every window is fitted to the screen.
+        QString windowPlacementsPath;
         Messages* messages = nullptr;
         FileOpener* fileOpener = nullptr;
         CourierOptions courierOptions;
@@ -53,6 +56,8 @@ private:
     Services m_services;
     // Courier requests of this run keep the windows painting while they wait.
     ThreadedCourierWait m_courierWait;
+    // Before the windows: it outlives them, for they call on it at every show and hide.
+    WindowPlacements m_placements;
 
     TfMenuColvarin fMenuColvarin;
     TdmCon dmCon;

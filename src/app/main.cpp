@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     services.settings = DeploymentSettings::load();
     services.title = title;
     services.rememberedLoginPath = RememberedLogin::defaultPath();
+    services.windowPlacementsPath = WindowPlacements::defaultPath();
     services.messages = &messages;
     services.fileOpener = &fileOpener;
     services.courierOptions.caBundle = services.settings.courierCaBundle;

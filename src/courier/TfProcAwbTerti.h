@@ -88,6 +88,8 @@ class TfProcAwbTerti
 public:
     explicit TfProcAwbTerti(CourierOptions options = {});
 
+    const CourierOptions& options() const { return m_options; }
+
     RestClient RESTClient1;
     RestRequest RESTRequest1;
     RestResponse RESTResponse1;

@@ -90,7 +90,7 @@ void DocumentLists::refreshShipments()
 
 void DocumentLists::setCurrentDocument(int row)
 {
-    if (row == m_currentDocument || row < 0 || row >= m_documents.rowCount())
+    if (row == m_currentDocument || row < -1 || row >= m_documents.rowCount() || !isOpen())
         return;
     m_currentDocument = row;
     readDetails(false);
@@ -98,7 +98,7 @@ void DocumentLists::setCurrentDocument(int row)
 
 void DocumentLists::setCurrentShipment(int row)
 {
-    if (row == m_currentShipment || row < 0 || row >= m_shipments.rowCount())
+    if (row == m_currentShipment || row < -1 || row >= m_shipments.rowCount())
         return;
     m_currentShipment = row;
     Q_EMIT currentShipmentChanged(row);

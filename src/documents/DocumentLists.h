@@ -57,7 +57,9 @@ public:
     int currentDocument() const { return m_currentDocument; }
     int currentShipment() const { return m_currentShipment; }
     // Makes a document current and re-reads its positions and shipments; the same row again changes nothing.
+    // -1 leaves no document current, and the details empty.
     void setCurrentDocument(int row);
+    // -1 leaves no shipment current.
     void setCurrentShipment(int row);
 
     std::optional<DocumentKey> currentDocumentKey() const;

@@ -17,6 +17,14 @@ const QString ShipmentActions::generatedMessage = QStringLiteral("S-a generat AW
 const QString ShipmentActions::noAwbMessage = QStringLiteral("Nu aveti AWB generat");
 const QString ShipmentActions::noOrderMessage = QStringLiteral("Nu aveti comanda de ridicare generata");
 const QString ShipmentActions::statusesRefreshedMessage = QStringLiteral("Statusurile au fost preluate");
+const QString ShipmentActions::generatedNotReReadMessage =
+    QStringLiteral("S-a generat AWB si comanda ridicare, dar listele nu au putut fi recitite: ");
+
+QString ShipmentActions::awbNoLongerRecordedMessage(const QString& nrAwb)
+{
+    return QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
+        .arg(nrAwb);
+}
 
 ShipmentActions::ShipmentActions(DocumentLists& lists, PgConnection& conKorlin, const TdmColvarin& dmColvarin,
                                  TfProcAwbTerti& procAwbTerti)
@@ -33,14 +41,22 @@ void ShipmentActions::requireDocuments() const
         throw AppError(noDocumentsMessage);
 }
 
+void ShipmentActions::requireCurrentDocument() const
+{
+    if (m_lists.currentDocument() < 0)
+        throw AppError(noDocumentsMessage);
+}
+
 DocumentKey ShipmentActions::prepareGeneration()
 {
-    requireDocuments();
+    requireCurrentDocument();
+    const std::optional<DocumentKey> shown = m_lists.currentDocumentKey();
     // Re-reading the documents re-reads the current document's shipments too: another operator may have
-    // generated one meanwhile.
+    // generated one meanwhile. Every shipment row counts, also those the shipment grid's filter hides.
     m_lists.refreshDocuments();
+    // A document no longer listed gives way to another row, which the operator did not choose.
     const std::optional<DocumentKey> key = m_lists.currentDocumentKey();
-    if (!key)
+    if (!key || key != shown)
         throw AppError(noDocumentsMessage);
     if (m_lists.dsAwbTertiFan().rowCount() > 0)
         throw AppError(alreadyGeneratedMessage);
@@ -49,12 +65,17 @@ DocumentKey ShipmentActions::prepareGeneration()
 
 void ShipmentActions::generationDone()
 {
-    m_lists.refreshDocuments();
+    // The shipment is stored by now: a bare database error here would read as a failed generation.
+    try {
+        m_lists.refreshDocuments();
+    } catch (const AppError& e) {
+        throw AppError(generatedNotReReadMessage + e.message());
+    }
 }
 
 QString ShipmentActions::downloadLabel()
 {
-    requireDocuments();
+    requireCurrentDocument();
     m_lists.refreshShipments();
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);
@@ -138,17 +159,31 @@ bool ShipmentActions::orderCancelled(const QString& idOrder)
         == QStringLiteral("4");
 }
 
+std::optional<QVariant> ShipmentActions::recordedOrder(const QString& nrAwb)
+{
+    const PgResult row = m_conKorlin.exec(QStringLiteral("select id_order from awb_terti_fan where nr_awb = :nr_awb ;"),
+                                          { { QStringLiteral("nr_awb"), nrAwb } });
+    if (row.rowCount() == 0)
+        return std::nullopt;
+    return row.isNull(0, 0) ? QVariant() : QVariant(row.text(0, 0));
+}
+
 void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
 {
-    requireDocuments();
+    requireCurrentDocument();
+    // The shipment the operator pressed the button on. The re-reads move the lists' current row wherever the
+    // grids' filters let it go, so each step looks its row up by this number instead.
+    const QVariant shown = m_lists.shipment(QStringLiteral("nr_awb"));
     m_lists.refreshShipments();
-    if (m_lists.currentShipment() < 0)
+    if (shown.isNull() || m_lists.dsAwbTertiFan().rowCount() == 0)
         throw AppError(noAwbMessage);
+    const QString nrAwb = shown.toString();
+    std::optional<QVariant> idOrder = recordedOrder(nrAwb);
+    if (!idOrder)
+        throw AppError(awbNoLongerRecordedMessage(nrAwb));
 
-    const QVariant idOrder = m_lists.shipment(QStringLiteral("id_order"));
-    if (!idOrder.isNull()) {
-        const QString nrAwb = m_lists.shipment(QStringLiteral("nr_awb")).toString();
-        const QString id = idOrder.toString();
+    if (!idOrder->isNull()) {
+        const QString id = idOrder->toString();
         const Deletion order = deleteAtCourier(
             [&] { return m_procAwbTerti.procAwbFanCourierDeleteOrder(m_dmColvarin.courierAccount(), id); },
             QStringLiteral("comenzii %1").arg(id), QStringLiteral("comanda %1").arg(id),
@@ -160,18 +195,19 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
         m_conKorlin.exec(QStringLiteral("update awb_terti_fan set id_order = null where nr_awb = :nr_awb ;"),
                          { { QStringLiteral("nr_awb"), nrAwb } });
         m_lists.refreshDocuments();
+        idOrder = recordedOrder(nrAwb);
+        if (!idOrder)
+            throw AppError(awbNoLongerRecordedMessage(nrAwb));
     }
 
-    const QVariant nrAwb = m_lists.shipment(QStringLiteral("nr_awb"));
-    if (m_lists.shipment(QStringLiteral("id_order")).isNull() && !nrAwb.isNull()) {
-        const QString number = nrAwb.toString();
+    if (idOrder->isNull()) {
         const Deletion awb = deleteAtCourier(
-            [&] { return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.courierAccount(), number); },
-            QStringLiteral("AWB-ului %1").arg(number), QStringLiteral("AWB-ul %1").arg(number), [] { return false; },
+            [&] { return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.courierAccount(), nrAwb); },
+            QStringLiteral("AWB-ului %1").arg(nrAwb), QStringLiteral("AWB-ul %1").arg(nrAwb), [] { return false; },
             onRefusal);
         if (awb == Deletion::Done) {
             m_conKorlin.exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :nr_awb ;"),
-                             { { QStringLiteral("nr_awb"), nrAwb.toString() } });
+                             { { QStringLiteral("nr_awb"), nrAwb } });
             m_lists.refreshDocuments();
         }
     }
@@ -194,7 +230,7 @@ QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progr
 
 JsonView ShipmentActions::refreshCurrentStatus()
 {
-    requireDocuments();
+    requireCurrentDocument();
     m_lists.refreshShipments();
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);

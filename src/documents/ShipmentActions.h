@@ -33,9 +33,14 @@ public:
     static const QString noAwbMessage;
     static const QString noOrderMessage;
     static const QString statusesRefreshedMessage;
+    // A generation stored its shipment but the lists could not show it.
+    static const QString generatedNotReReadMessage;
+    // The deletion's AWB step found no row for the AWB it started with.
+    static QString awbNoLongerRecordedMessage(const QString& nrAwb);
 
     // Generation: the lists re-read, a document that already has a shipment refused; returns the document for
-    // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists.
+    // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists; a failure to
+    // read them says that the shipment was stored.
     DocumentKey prepareGeneration();
     void generationDone();
 
@@ -52,7 +57,8 @@ public:
     // Shows the courier's refusal of a deletion and asks `question`; true: forget the courier's record here.
     using RefusalPrompt = std::function<bool(const QString& refusal, const QString& question)>;
 
-    // Deletes the current shipment's pickup order (its id becomes NULL at once), then its AWB and its row. A
+    // Deletes the current shipment's pickup order (its id becomes NULL at once), then its AWB and its row; both
+    // steps act on the row of the AWB that was current at the start, wherever the re-reads leave the lists. A
     // failure in between leaves the row without an order, so pressing again deletes only the AWB. When the
     // courier refuses a deletion (a 4xx answer other than 401), the operator may drop the record only; an order
     // the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails as any error.
@@ -66,6 +72,10 @@ public:
 
 private:
     void requireDocuments() const;
+    // The buttons that act on a document need one that the operator sees current.
+    void requireCurrentDocument() const;
+    // The id_order recorded for the AWB (NULL without an order); nullopt when no row records the AWB.
+    std::optional<QVariant> recordedOrder(const QString& nrAwb);
     // The courier's tracking shows the pickup order cancelled (last event id 4).
     bool orderCancelled(const QString& idOrder);
 

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "courier/CourierDateTime.h"
 #include "courier/TfProcAwbTerti.h"
+#include "db/DbError.h"
 #include "db/PgConnection.h"
 
 #include <QJsonArray>
@@ -14,15 +15,26 @@
 #include <algorithm>
 #include <optional>
 
+// The rows are locked in nr_awb order before any is written: two passes over overlapping batches then wait for
+// each other instead of deadlocking. A status without a completion date does not replace one that has it: another
+// pass may have seen the shipment end after this one read the open list.
 const QString StatusRefresh::batchUpdateSql = QStringLiteral(
-    "update awb_terti_fan a set\n"
-    "    status_awb = case when v.awb_read then v.status_awb else a.status_awb end,\n"
-    "    data_finalizare_awb = coalesce(v.data_finalizare_awb, a.data_finalizare_awb),\n"
-    "    status_order = case when v.order_read then v.status_order else a.status_order end,\n"
-    "    data_finalizare_order = coalesce(v.data_finalizare_order, a.data_finalizare_order)\n"
-    "from json_to_recordset(cast(:rows as json)) as v (nr_awb text, awb_read boolean, status_awb text,\n"
+    "with v as (\n"
+    "  select * from json_to_recordset(cast(:rows as json)) as v (nr_awb text, awb_read boolean, status_awb text,\n"
     "    data_finalizare_awb timestamp, order_read boolean, status_order text, data_finalizare_order timestamp)\n"
-    "where a.nr_awb = v.nr_awb ;");
+    "), locked as (\n"
+    "  select a.nr_awb from awb_terti_fan a where a.nr_awb in (select nr_awb from v) order by a.nr_awb for update\n"
+    ")\n"
+    "update awb_terti_fan a set\n"
+    "    status_awb = case when v.awb_read and (v.data_finalizare_awb is not null or a.data_finalizare_awb is null)\n"
+    "      then v.status_awb else a.status_awb end,\n"
+    "    data_finalizare_awb = coalesce(v.data_finalizare_awb, a.data_finalizare_awb),\n"
+    "    status_order = case when v.order_read\n"
+    "        and (v.data_finalizare_order is not null or a.data_finalizare_order is null)\n"
+    "      then v.status_order else a.status_order end,\n"
+    "    data_finalizare_order = coalesce(v.data_finalizare_order, a.data_finalizare_order)\n"
+    "from v\n"
+    "where a.nr_awb = v.nr_awb and a.nr_awb in (select nr_awb from locked) ;");
 
 const QString StatusRefresh::dsAwbTertiFanToateSql =
     QStringLiteral("select * from awb_terti_fan\n"
@@ -147,7 +159,8 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
 }
 
 // One request for the whole batch; what it does not answer is asked on its own, as is every member of a batch
-// the courier refused with a 4xx status (one bad id must not cost the others their status).
+// the courier refused with a 4xx status (one bad id must not cost the others their status, nor stop every later
+// pass at the same shipment).
 TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
 {
     TrackedRows rows;
@@ -166,6 +179,12 @@ TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
             single.tracked = TrackedStatus(orders ? m_procAwbTerti.procAwbFanCourierOrderStatus(account, id)
                                                   : m_procAwbTerti.procAwbFanCourierAWBStatus(account, id));
         } catch (const TrackingRowError& e) {
+            single.error = e.message();
+        } catch (const CourierStatusError& e) {
+            // The courier refusing one id alone is about that shipment only; a 401 (the account itself refused)
+            // and every other failure still stop the pass.
+            if (e.statusCode() < 400 || e.statusCode() >= 500 || e.statusCode() == 401)
+                throw;
             single.error = e.message();
         }
     }
@@ -194,9 +213,17 @@ void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
             json.insert(QStringLiteral("data_finalizare_order"), row.dataFinalizareOrder->toString(timestamp));
         rows.append(json);
     }
-    m_conKorlin.exec(
-        batchUpdateSql,
-        { { QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } });
+    const SqlParams params { { QStringLiteral("rows"),
+                               QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } };
+    try {
+        m_conKorlin.exec(batchUpdateSql, params);
+    } catch (const DbError& e) {
+        // The server chose this statement as the one to give way; it wrote nothing, and once more it will most
+        // likely find the other pass done. A second abort is reported.
+        if (e.sqlState() != QLatin1String("40P01") && e.sqlState() != QLatin1String("40001"))
+            throw;
+        m_conKorlin.exec(batchUpdateSql, params);
+    }
 }
 
 QString StatusRefresh::failureReport(const Outcome& outcome)

@@ -50,7 +50,9 @@ public:
     // Shipments asked about in one tracking request, and written in one statement.
     static constexpr int kBatchSize = 50;
     // That statement: ":rows" is a JSON array of objects with nr_awb, awb_read, status_awb, data_finalizare_awb,
-    // order_read, status_order and data_finalizare_order; a part not read leaves its columns as they were.
+    // order_read, status_order and data_finalizare_order; a part not read leaves its columns as they were, and so
+    // does a part answered without a completion date when the row already has one. It locks its rows in nr_awb
+    // order and is run once more when the server aborts it for a deadlock or a serialization failure.
     static const QString batchUpdateSql;
 
     // One pass over the open shipments, a batch at a time: one tracking request for its AWBs and one for its

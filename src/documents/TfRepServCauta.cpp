@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/WindowHeading.h"
 #include "widgets/WrapButton.h"
@@ -11,14 +12,20 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+// The positions and the shipments of one document are few.
+constexpr int kDetailRows = 2;
 
 GridColumn column(const char* field, const char* header = "", const QString& format = {})
 {
@@ -39,6 +46,17 @@ QDateEdit* dateEdit(const char* name, QWidget* parent)
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     return edit;
+}
+
+// About the height at which `grid` shows `rows` whole rows: its header with the filter row, the rows, a horizontal
+// scroll bar (whether one shows depends on the columns' widths, known only once shown) and the navigator.
+int heightForRows(DataGrid* grid, int rows)
+{
+    const GridTableView* view = grid->view();
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int table = view->horizontalHeader()->sizeHint().height()
+        + rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth() + scrollBar;
+    return grid->sizeHint().height() - view->sizeHint().height() + table;
 }
 
 } // namespace
@@ -63,8 +81,9 @@ TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TfProcAwbTerti& procAwbTerti, Mess
 {
     setObjectName(QStringLiteral("fRepServCauta"));
     setWindowTitle(QStringLiteral("fRepServCauta"));
+    // The list gets what a larger screen has to give in height; the width stays that of a laptop.
     resize(1180, 780);
-    fitToScreen(this);
+    fitToScreenHeight(this);
 }
 
 void TfRepServCauta::wire(TdmColvarin& dmColvarin, TfJsonPretty& fJsonPretty)
@@ -163,37 +182,48 @@ void TfRepServCauta::buildControls()
     top->addStretch(1);
     layout->addLayout(top);
 
-    cxGrid1 = new DataGrid(style, this);
+    // The documents are the operator's work: their grid takes what the window gains or loses; the details open at
+    // room for a couple of rows, and the operator moves the borders.
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(Splitter1, 1);
+
+    cxGrid1 = new DataGrid(style, Splitter1);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setColumns(documentColumns());
     cxGrid1->setKeyFields(DocumentLists::documentKeyFields);
     cxGrid1->setGroupingPanelVisible(true);
-    layout->addWidget(cxGrid1, 1);
+    Splitter1->addWidget(cxGrid1);
 
-    cxGrid2 = new DataGrid(style, this);
+    cxGrid2 = new DataGrid(style, Splitter1);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     cxGrid2->setColumns(positionColumns());
     cxGrid2->setKeyFields({ QStringLiteral("scv") });
     cxGrid2->setEnterMovesToNextCell(false);
-    cxGrid2->setMinimumHeight(130);
-    cxGrid2->setMaximumHeight(180);
-    layout->addWidget(cxGrid2);
+    Splitter1->addWidget(cxGrid2);
 
-    Label2 = new QLabel(QStringLiteral("AWB aducere"), this);
+    auto* shipmentPane = new QWidget(Splitter1);
+    shipmentPane->setObjectName(QStringLiteral("PanelAwb"));
+    auto* shipmentLayout = new QVBoxLayout(shipmentPane);
+    shipmentLayout->setContentsMargins(0, 0, 0, 0);
+
+    Label2 = new QLabel(QStringLiteral("AWB aducere"), shipmentPane);
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
-    layout->addWidget(Label2);
+    shipmentLayout->addWidget(Label2);
 
     auto* actions = new QHBoxLayout;
-    ButtonGenAwbRidicare = button("ButtonGenAwbRidicare", QStringLiteral("Generare AWB si comanda ridicare"), this);
-    ButtonPrintPdfAwb = button("ButtonPrintPdfAwb", QStringLiteral("Print PDF AWB"), this);
+    ButtonGenAwbRidicare =
+        button("ButtonGenAwbRidicare", QStringLiteral("Generare AWB si comanda ridicare"), shipmentPane);
+    ButtonPrintPdfAwb = button("ButtonPrintPdfAwb", QStringLiteral("Print PDF AWB"), shipmentPane);
     ButtonVizualizeazaStatusAWB =
-        button("ButtonVizualizeazaStatusAWB", QStringLiteral("Vizualizare status AWB curent"), this);
-    ButtonVeziJsonAwb = button("ButtonVeziJsonAwb", QStringLiteral("Vezi Json AWB"), this);
-    ButtonVeziJsonCmd = button("ButtonVeziJsonCmd", QStringLiteral("Vezi Json comanda"), this);
-    BitBtn1 = button("BitBtn1", QStringLiteral("Sterge AWB si comanda ridicare"), this);
+        button("ButtonVizualizeazaStatusAWB", QStringLiteral("Vizualizare status AWB curent"), shipmentPane);
+    ButtonVeziJsonAwb = button("ButtonVeziJsonAwb", QStringLiteral("Vezi Json AWB"), shipmentPane);
+    ButtonVeziJsonCmd = button("ButtonVeziJsonCmd", QStringLiteral("Vezi Json comanda"), shipmentPane);
+    BitBtn1 = button("BitBtn1", QStringLiteral("Sterge AWB si comanda ridicare"), shipmentPane);
     QFont boldButton = BitBtn1->font();
     boldButton.setBold(true);
     BitBtn1->setFont(boldButton);
@@ -205,16 +235,25 @@ void TfRepServCauta::buildControls()
         actions->addWidget(b);
     actions->addStretch(1);
     actions->addWidget(BitBtn1);
-    layout->addLayout(actions);
+    shipmentLayout->addLayout(actions);
 
-    cxGrid3 = new DataGrid(style, this);
+    cxGrid3 = new DataGrid(style, shipmentPane);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     cxGrid3->setColumns(shipmentColumns());
     cxGrid3->setKeyFields(DocumentLists::shipmentKeyFields);
     cxGrid3->setEnterMovesToNextCell(false);
-    cxGrid3->setMinimumHeight(110);
-    cxGrid3->setMaximumHeight(160);
-    layout->addWidget(cxGrid3);
+    shipmentLayout->addWidget(cxGrid3, 1);
+    Splitter1->addWidget(shipmentPane);
+
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setStretchFactor(2, 0);
+    // Panes without stretch keep their heights whatever the window's; the documents' grid gets the rest. These
+    // are close; the first show makes them exact.
+    m_detailSizes = { heightForRows(cxGrid2, kDetailRows),
+                      shipmentPane->sizeHint().height() - cxGrid3->sizeHint().height() + shipmentLayout->spacing()
+                          + heightForRows(cxGrid3, kDetailRows) };
+    Splitter1->setSizes({ heightForRows(cxGrid1, 1), m_detailSizes[0], m_detailSizes[1] });
 
     connect(ButtonCauta, &QPushButton::clicked, this, &TfRepServCauta::ButtonCautaClick);
 }
@@ -227,19 +266,20 @@ void TfRepServCauta::bindLists()
             [this] { cxGrid2->setResult(m_lists.dsRepServPoz(), -1); });
     connect(&m_lists, &DocumentLists::shipmentsChanged, this,
             [this] { cxGrid3->setResult(m_lists.dsAwbTertiFan(), m_lists.currentShipment()); });
+    // The buttons act on the lists' current rows, so those are what the grids show current: a grid without a
+    // visible current row (its filter hides every row, a group header is current) leaves its list without one.
     connect(&m_lists, &DocumentLists::currentShipmentChanged, this, [this](int row) {
-        if (row >= 0 && row != cxGrid3->currentRow())
+        if (row != cxGrid3->currentRow())
             cxGrid3->setCurrentRow(row);
+        if (row != cxGrid3->currentRow())
+            m_lists.setCurrentShipment(cxGrid3->currentRow());
     });
     // The details follow the document the operator moves to; a failure to read them is shown like any other.
     connect(cxGrid1, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row != m_lists.currentDocument())
+        if (row != m_lists.currentDocument())
             runGuarded(m_messages, this, [this, row] { m_lists.setCurrentDocument(row); });
     });
-    connect(cxGrid3, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            m_lists.setCurrentShipment(row);
-    });
+    connect(cxGrid3, &DataGrid::currentRowChanged, this, [this](int row) { m_lists.setCurrentShipment(row); });
 }
 
 void TfRepServCauta::showOrRaise()
@@ -271,6 +311,26 @@ void TfRepServCauta::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Restoring a minimized window is not a new show.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // Once the window has its place and size for this show.
+        QTimer::singleShot(0, this, &TfRepServCauta::fitDetailRows);
+    }
+}
+
+void TfRepServCauta::fitDetailRows()
+{
+    // Only the panes as built: borders that the operator moved, in this run or an earlier one, stay.
+    QList<int> sizes = Splitter1->sizes();
+    if (sizes.mid(1) != m_detailSizes)
+        return;
+    const DataGrid* details[] = { cxGrid2, cxGrid3 };
+    for (int pane = 1; pane <= 2; ++pane) {
+        const GridTableView* view = details[pane - 1]->view();
+        const int spare = view->viewport()->height() - kDetailRows * view->verticalHeader()->defaultSectionSize();
+        sizes[pane] -= spare;
+        sizes[0] += spare;
+    }
+    Splitter1->setSizes(sizes);
+    m_detailSizes = Splitter1->sizes().mid(1);
 }

@@ -17,6 +17,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class TdmColvarin;
 class TdmCon;
 class TfJsonPretty;
@@ -94,6 +95,8 @@ private:
     void bindLists();
     void connectActions();
     void showJson(const JsonView& view);
+    // The position and shipment grids get room for a couple of rows, unless the operator has set their borders.
+    void fitDetailRows();
 
     TdmCon& m_dmCon;
     TdmColvarin* m_dmColvarin = nullptr;
@@ -104,6 +107,8 @@ private:
     FileOpener& m_fileOpener;
     DocumentLists m_lists;
     std::optional<ShipmentActions> m_actions;
+    // The heights of the detail panes as the window last set them.
+    QList<int> m_detailSizes;
 
     QLabel* Label1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -112,6 +117,7 @@ private:
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareStatus = nullptr;
     QPushButton* ButtonVerificareFan = nullptr;
+    QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;
     QLabel* Label2 = nullptr;

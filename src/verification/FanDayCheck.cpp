@@ -72,7 +72,7 @@ void FanDayCheck::search(const QDate& day)
         throw AppError(QStringLiteral("Alegeti ziua de verificat"));
     const CourierAccount account = m_dmColvarin.courierAccount();
     CourierDayListing listing(m_courier);
-    const std::vector<ListedAwb> awbs = listing.awbsOfDay(account, day);
+    std::vector<ListedAwb> awbs = listing.awbsOfDay(account, day);
     std::vector<ListedOrder> orders = listing.ordersOfDay(account, day);
 
     QJsonArray awbRows;
@@ -91,18 +91,110 @@ void FanDayCheck::search(const QDate& day)
                                          { QStringLiteral("pComenziFan"), compact(orderRows) },
                                          { QStringLiteral("pData"), day } });
     m_day = day;
+    m_awbs = std::move(awbs);
     m_orders = std::move(orders);
     m_result = std::move(result);
 }
 
-QString FanDayCheck::documentOf(int row) const
+qint64 FanDayCheck::generationWindowMs() const
 {
-    if (m_result.isNull(row, QStringLiteral("nr_doc")))
+    return 2 * qint64(m_courier.options().requestTimeoutMs);
+}
+
+namespace {
+
+// " (RepServ R3 din 01.09.2025)" for the document of a row of `rows`; empty when it names none.
+QString documentOf(const PgResult& rows, int row)
+{
+    if (rows.isNull(row, QStringLiteral("nr_doc")))
         return QString();
-    const QDate date = m_result.value(row, QStringLiteral("data_doc")).toDate();
+    const QDate date = rows.value(row, QStringLiteral("data_doc")).toDate();
     return QStringLiteral(" (%1 %2 din %3)")
-        .arg(m_result.text(row, QStringLiteral("tip_doc")), m_result.text(row, QStringLiteral("nr_doc")),
+        .arg(rows.text(row, QStringLiteral("tip_doc")), rows.text(row, QStringLiteral("nr_doc")),
              date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+QString lineName(bool awb, const QString& numar)
+{
+    return awb ? QStringLiteral("AWB-ul ") + numar : QStringLiteral("Comanda ") + numar;
+}
+
+AppError recordedLine(bool awb, const QString& numar, const QString& document)
+{
+    return AppError(lineName(awb, numar)
+                    + (awb ? QStringLiteral(" este inregistrat") : QStringLiteral(" este inregistrata"))
+                    + QStringLiteral(" in program") + document
+                    + QStringLiteral("; se sterge din fereastra documentelor, cu butonul \"Sterge AWB si comanda "
+                                     "ridicare\""));
+}
+
+} // namespace
+
+QStringList FanDayCheck::ordersGoingWith(const QString& nrAwb) const
+{
+    QStringList orders;
+    for (const ListedOrder& order : m_orders) {
+        if (!order.awbs.contains(nrAwb))
+            continue;
+        for (int other = 0; other < m_result.rowCount(); ++other) {
+            if (m_result.text(other, QStringLiteral("tip")) == tipComanda
+                && m_result.text(other, QStringLiteral("numar")) == order.id
+                && m_result.text(other, QStringLiteral("stare")) == stareDoarLaFan)
+                orders << order.id;
+        }
+    }
+    return orders;
+}
+
+void FanDayCheck::requireOldEnough(bool awb, const QString& numar) const
+{
+    QDateTime listed;
+    if (awb) {
+        for (const ListedAwb& a : m_awbs) {
+            if (a.awbNumber == numar)
+                listed = a.date;
+        }
+    } else {
+        for (const ListedOrder& o : m_orders) {
+            if (o.id == numar)
+                listed = o.date;
+        }
+    }
+    // The courier writes its own wall-clock time; an order's has only minutes, so it counts to the minute's end.
+    QDateTime created = listed.isValid() ? QDateTime(listed.date(), listed.time()) : QDateTime();
+    if (created.isValid() && !awb)
+        created = created.addSecs(59);
+    const QString what = lineName(awb, numar);
+    if (!created.isValid())
+        throw AppError(what
+                       + QStringLiteral(" nu are ora de creare in lista FanCourier; nu se poate sti daca o generare "
+                                        "care nu s-a incheiat %1 va inregistra in program, asa ca nu se sterge de aici")
+                             .arg(awb ? QStringLiteral("il") : QStringLiteral("o")));
+    const qint64 windowMs = generationWindowMs();
+    if (created.msecsTo(QDateTime::currentDateTime()) >= windowMs)
+        return;
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    throw AppError(what
+                   + QStringLiteral(" a fost creat%1 la FanCourier la %2; o generare care nu s-a incheiat %3 poate "
+                                    "inregistra inca in program. Se poate sterge dupa %4")
+                         .arg(awb ? QString() : QStringLiteral("a"), listed.toString(format),
+                              awb ? QStringLiteral("il") : QStringLiteral("o"),
+                              created.addMSecs(windowMs).toString(format)));
+}
+
+void FanDayCheck::requireUnrecorded(bool awb, const QString& numar)
+{
+    const SqlParams params { { QStringLiteral("numar"), numar } };
+    const PgResult rows = awb
+        ? m_conKorlin.exec(
+            QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where nr_awb = :numar limit 1 ;"),
+            params)
+        : m_conKorlin.exec(
+            QStringLiteral("select data_doc, tip_doc, nr_doc from awb_terti_fan where id_order = :numar\n"
+                           "order by data_ins_awb desc limit 1 ;"),
+            params);
+    if (rows.rowCount() > 0)
+        throw recordedLine(awb, numar, documentOf(rows, 0));
 }
 
 QString FanDayCheck::deletionQuestion(int row) const
@@ -112,19 +204,22 @@ QString FanDayCheck::deletionQuestion(int row) const
     const bool awb = m_result.text(row, QStringLiteral("tip")) == tipAwb;
     const QString numar = m_result.text(row, QStringLiteral("numar"));
     const QString stare = m_result.text(row, QStringLiteral("stare"));
-    const QString what = awb ? QStringLiteral("AWB-ul ") + numar : QStringLiteral("Comanda ") + numar;
-    if (stare == stareDoarLaFan)
-        return awb ? QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(numar)
-                   : QStringLiteral("Stergeti la FanCourier comanda %1?").arg(numar);
+    const QString what = lineName(awb, numar);
     if (stare == stareInregistrat)
-        throw AppError(what + (awb ? QStringLiteral(" este inregistrat") : QStringLiteral(" este inregistrata"))
-                       + QStringLiteral(" in program") + documentOf(row)
-                       + QStringLiteral("; se sterge din fereastra documentelor, cu butonul \"Sterge AWB si comanda "
-                                        "ridicare\""));
+        throw recordedLine(awb, numar, documentOf(m_result, row));
     if (stare == stareAnulata)
         throw AppError(what + QStringLiteral(" este deja anulata la FanCourier"));
-    throw AppError(what + QStringLiteral(" nu apare la FanCourier in ") + m_day.toString(QStringLiteral("dd.MM.yyyy"))
-                   + QStringLiteral("; nu este nimic de sters la FanCourier"));
+    if (stare != stareDoarLaFan)
+        throw AppError(what + QStringLiteral(" nu apare la FanCourier in ")
+                       + m_day.toString(QStringLiteral("dd.MM.yyyy"))
+                       + QStringLiteral("; nu este nimic de sters la FanCourier"));
+    requireOldEnough(awb, numar);
+    if (awb) {
+        for (const QString& order : ordersGoingWith(numar))
+            requireOldEnough(false, order);
+    }
+    return awb ? QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(numar)
+               : QStringLiteral("Stergeti la FanCourier comanda %1?").arg(numar);
 }
 
 void FanDayCheck::deleteAtCourier(int row)
@@ -134,8 +229,8 @@ void FanDayCheck::deleteAtCourier(int row)
         deleteLine(row);
     } catch (...) {
         // What went before the failure (the orders of an AWB) must not stay listed as still at the courier, or the
-        // next attempt would stop at them again. The failure is what the operator is told; the list is replaced
-        // only if it can be read.
+        // next attempt would stop at them again; nor may a number a row now records. The failure is what the
+        // operator is told; the list is replaced only if it can be read.
         try {
             search(m_day);
         } catch (const std::exception&) { }
@@ -144,27 +239,25 @@ void FanDayCheck::deleteAtCourier(int row)
     search(m_day);
 }
 
+// The list may be minutes old: another operator's generation can have recorded the AWB or an order since.
 void FanDayCheck::deleteLine(int row)
 {
     const CourierAccount account = m_dmColvarin.courierAccount();
     const QString numar = m_result.text(row, QStringLiteral("numar"));
     if (m_result.text(row, QStringLiteral("tip")) == tipComanda) {
+        requireUnrecorded(false, numar);
         m_courier.procAwbFanCourierDeleteOrder(account, numar);
         return;
     }
     // The courier would keep a pickup order for an AWB that is gone; only orders nothing records go with it.
-    QStringList orders;
-    for (const ListedOrder& order : m_orders) {
-        if (!order.awbs.contains(numar))
-            continue;
-        for (int other = 0; other < m_result.rowCount(); ++other) {
-            if (m_result.text(other, QStringLiteral("tip")) == tipComanda
-                && m_result.text(other, QStringLiteral("numar")) == order.id
-                && m_result.text(other, QStringLiteral("stare")) == stareDoarLaFan)
-                orders << order.id;
-        }
-    }
-    for (const QString& id : orders)
+    // The AWB is looked up before them too: recorded, none of its orders is touched.
+    const QStringList orders = ordersGoingWith(numar);
+    if (!orders.isEmpty())
+        requireUnrecorded(true, numar);
+    for (const QString& id : orders) {
+        requireUnrecorded(false, id);
         m_courier.procAwbFanCourierDeleteOrder(account, id);
+    }
+    requireUnrecorded(true, numar);
     m_courier.procAwbFanCourierDeleteAwb(account, numar);
 }

@@ -36,22 +36,32 @@ public:
     // tip, numar, data_fan, nume_fan, data_doc, tip_doc, nr_doc, stare: mismatches first, then by number.
     const PgResult& dsVerificareFan() const { return m_result; }
 
-    // The question to ask before deleting the line at the courier; for a line there is nothing to delete for,
-    // an AppError that says why.
+    // The question to ask before deleting the line at the courier; for a line there is nothing to delete for, or
+    // that the courier lists as created too recently, an AppError that says why.
     QString deletionQuestion(int row) const;
     // Deletes the line at the courier (an AWB after its pickup orders that nothing records), then reads the day
-    // again, also after a failure (the failure is raised all the same).
+    // again, also after a failure (the failure is raised all the same). Each number is looked up in the table
+    // right before its deletion: one that a row records by then is refused, not deleted.
     void deleteAtCourier(int row);
 
+    // How long after its creation at the courier a number may still belong to a generation whose row is not yet
+    // saved: twice the time one courier request may take.
+    qint64 generationWindowMs() const;
+
 private:
+    // The pickup orders the courier lists for the AWB that nothing records: they go before it.
+    QStringList ordersGoingWith(const QString& nrAwb) const;
+    // Refuses a number the courier lists as created less than generationWindowMs() ago, or without a time.
+    void requireOldEnough(bool awb, const QString& numar) const;
+    // Refuses, with the text for a recorded line, a number that a row of awb_terti_fan records now.
+    void requireUnrecorded(bool awb, const QString& numar);
     void deleteLine(int row);
-    // " (RepServ R3 din 01.09.2025)" for a line a row records.
-    QString documentOf(int row) const;
 
     PgConnection& m_conKorlin;
     const TdmColvarin& m_dmColvarin;
     TfProcAwbTerti& m_courier;
     QDate m_day;
+    std::vector<ListedAwb> m_awbs;
     std::vector<ListedOrder> m_orders;
     PgResult m_result;
 };

@@ -10,7 +10,9 @@ namespace {
 // Before a window is first mapped the window manager has not told its frame yet; this much is assumed meanwhile.
 const QMargins kAssumedFrame(8, 32, 8, 8);
 
-QMargins frameOf(const QWidget* window)
+} // namespace
+
+QMargins windowFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     const QMargins known = handle ? handle->frameMargins() : QMargins();
@@ -18,16 +20,21 @@ QMargins frameOf(const QWidget* window)
                     qMax(known.right(), kAssumedFrame.right()), qMax(known.bottom(), kAssumedFrame.bottom()));
 }
 
-void fitNow(QWidget* window)
+namespace {
+
+void fitNow(QWidget* window, bool fullHeight)
 {
     const QWidget* parent = window->parentWidget();
     const QScreen* screen = parent ? parent->screen() : window->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QMargins frame = frameOf(window);
+    const QMargins frame = windowFrame(window);
     const QSize room = area.size().shrunkBy(frame);
-    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    QSize size = window->size();
+    if (fullHeight)
+        size.setHeight(room.height());
+    window->resize(size.boundedTo(room).expandedTo(window->minimumSize()));
     const QSize outer = window->size().grownBy(frame);
     const int x = area.left() + qMax(0, (area.width() - outer.width()) / 2);
     const int y = area.top() + qMax(0, (area.height() - outer.height()) / 2);
@@ -37,12 +44,15 @@ void fitNow(QWidget* window)
 class ScreenFitter : public QObject
 {
 public:
-    explicit ScreenFitter(QWidget* window)
+    explicit ScreenFitter(QWidget* window, bool fullHeight)
         : QObject(window)
+        , m_fullHeight(fullHeight)
     {
         setObjectName(QStringLiteral("ScreenFitter"));
         window->installEventFilter(this);
     }
+
+    void setPlace(std::function<bool(QWidget*)> place) { m_place = std::move(place); }
 
 protected:
     // The window's own show handling runs first: it may fill the window, and some windows size themselves there.
@@ -53,18 +63,43 @@ protected:
         m_inShow = true;
         const bool handled = watched->event(event);
         m_inShow = false;
-        fitNow(static_cast<QWidget*>(watched));
+        auto* window = static_cast<QWidget*>(watched);
+        if (!m_place || !m_place(window))
+            fitNow(window, m_fullHeight);
         return handled;
     }
 
 private:
+    std::function<bool(QWidget*)> m_place;
+    const bool m_fullHeight;
     bool m_inShow = false;
 };
+
+ScreenFitter* fitterOf(QWidget* window)
+{
+    return window->findChild<ScreenFitter*>(QStringLiteral("ScreenFitter"), Qt::FindDirectChildrenOnly);
+}
+
+void installFitter(QWidget* window, bool fullHeight)
+{
+    if (!fitterOf(window))
+        new ScreenFitter(window, fullHeight);
+}
 
 } // namespace
 
 void fitToScreen(QWidget* window)
 {
-    if (!window->findChild<ScreenFitter*>(QStringLiteral("ScreenFitter"), Qt::FindDirectChildrenOnly))
-        new ScreenFitter(window);
+    installFitter(window, false);
+}
+
+void fitToScreenHeight(QWidget* window)
+{
+    installFitter(window, true);
+}
+
+void setPlacementBeforeFit(QWidget* window, std::function<bool(QWidget*)> place)
+{
+    installFitter(window, false);
+    fitterOf(window)->setPlace(std::move(place));
 }

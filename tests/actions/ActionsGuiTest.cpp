@@ -8,15 +8,38 @@
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// Runs `beforeAnswer` when a question comes up, as if someone else acted while the operator read it.
+class InterruptedMessages : public RecordingMessages
+{
+public:
+    bool question(QWidget* parent, const QString& message) override
+    {
+        if (beforeAnswer)
+            std::exchange(beforeAnswer, {})();
+        return RecordingMessages::question(parent, message);
+    }
+
+    std::function<void()> beforeAnswer;
+};
+
+} // namespace
 
 class ActionsGuiTest : public QObject
 {
@@ -31,12 +54,19 @@ private Q_SLOTS:
     void buttonsBeforeASearch();
     void generationIsRefusedForADocumentWithAShipment();
     void generationOpensThePickupFormForTheCurrentDocument();
+    void generationStoredButListsNotReReadSaysSo();
+    void generationRefusesADocumentNoLongerListed();
+    void buttonsActOnlyOnTheRowsShown_data();
+    void buttonsActOnlyOnTheRowsShown();
     void labelIsDownloadedAndOpened();
     void labelThatCannotBeShownIsReported();
     void jsonViewsShowWhatWasSent();
     void deletionRemovesOrderAwbAndRow();
     void deletionWithoutOrderDeletesOnlyTheAwb();
     void failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed();
+    void deletionFinishesTheShipmentItStartedWith_data();
+    void deletionFinishesTheShipmentItStartedWith();
+    void deletionStopsWhenItsShipmentIsNoLongerRecorded();
     void refusedDeletionAsksWhetherToForgetTheRecord_data();
     void refusedDeletionAsksWhetherToForgetTheRecord();
     void bulkRefreshCanBeStoppedBetweenShipments();
@@ -63,10 +93,13 @@ private:
     // The deletions the simulator received, in order.
     std::vector<ReceivedRequest> deletions() const;
     QString shownShipmentValue(const char* field) const;
+    // Types `text` into the filter cell of `field` under the grid's header.
+    void typeFilter(DataGrid* grid, const char* field, const QString& text);
+    QStringList deletedPaths() const;
 
     std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
-    RecordingMessages m_messages;
+    InterruptedMessages m_messages;
     RecordingFileOpener m_opener;
     FakePickupForm m_form;
     ModalPickupForm<FakePickupForm> m_launcher { m_form };
@@ -90,6 +123,7 @@ void ActionsGuiTest::init()
 {
     m_world->reset();
     m_messages.clear();
+    m_messages.beforeAnswer = {};
     m_opener.opened.clear();
     m_opener.accepts = true;
     m_window = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
@@ -188,6 +222,23 @@ QString ActionsGuiTest::shownShipmentValue(const char* field) const
     return m_window->shipmentGrid()->currentValue(QLatin1String(field)).toString();
 }
 
+void ActionsGuiTest::typeFilter(DataGrid* grid, const char* field, const QString& text)
+{
+    auto* cell = grid->findChild<QLineEdit*>(QStringLiteral("filter_") + QLatin1String(field));
+    QVERIFY2(cell, field);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, text);
+}
+
+QStringList ActionsGuiTest::deletedPaths() const
+{
+    QStringList paths;
+    for (const ReceivedRequest& request : deletions())
+        paths << request.path + QLatin1Char('?') + request.query;
+    return paths;
+}
+
 void ActionsGuiTest::buttonsBeforeASearch()
 {
     const QString search = errorDisplayText(QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\""));
@@ -260,6 +311,130 @@ void ActionsGuiTest::generationOpensThePickupFormForTheCurrentDocument()
     QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("nr_comanda_ridicare_terti_fan")).toString(),
              QStringLiteral("7009"));
     QCOMPARE(shownShipmentValue("nr_awb"), QStringLiteral("2000000000009"));
+}
+
+void ActionsGuiTest::generationStoredButListsNotReReadSaysSo()
+{
+    const DocumentKey key = addDoc("S1");
+    search();
+    QString nrAwb;
+    const auto restore = qScopeGuard(
+        [this] { m_world->exec(QStringLiteral("alter table if exists doc_poz_ascuns rename to doc_poz")); });
+    QVERIFY(clickGenerate([&](FakePickupForm& form) {
+        nrAwb = m_world->bookShipment(form.document);
+        // The positions cannot be read once the shipment is stored.
+        m_world->exec(QStringLiteral("alter table doc_poz rename to doc_poz_ascuns"));
+        form.accept();
+    }));
+
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries[0].isError);
+    const QString prefix = QStringLiteral("S-a generat AWB si comanda ridicare, dar listele nu au putut fi recitite: ");
+    QVERIFY2(m_messages.last().startsWith(prefix), qPrintable(m_messages.last()));
+    QVERIFY2(m_messages.last().mid(prefix.size()).contains(QStringLiteral("doc_poz")), qPrintable(m_messages.last()));
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_doc")), key.nrDoc);
+
+    // Once the database answers again, the next action shows the shipment.
+    m_world->exec(QStringLiteral("alter table doc_poz_ascuns rename to doc_poz"));
+    search();
+    QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
+}
+
+void ActionsGuiTest::generationRefusesADocumentNoLongerListed()
+{
+    addDoc("S1");
+    addDoc("S2");
+    search();
+    selectDocument(QStringLiteral("S2"));
+    // Removed in the ERP meanwhile: the re-read would make S1 current, which the operator did not choose.
+    m_world->exec(QStringLiteral("delete from doc where nr_doc = 'S2'"));
+    QVERIFY(!clickGenerate([](FakePickupForm&) {}));
+    QCOMPARE(lastError(), errorDisplayText(QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\"")));
+    QCOMPARE(m_window->documentGrid()->visibleRowCount(), 1);
+}
+
+void ActionsGuiTest::buttonsActOnlyOnTheRowsShown_data()
+{
+    QTest::addColumn<QString>("hidden");
+    QTest::newRow("document filter hides every document") << QStringLiteral("documents filtered");
+    QTest::newRow("document group header current") << QStringLiteral("group header");
+    QTest::newRow("shipment filter hides every shipment") << QStringLiteral("shipments filtered");
+}
+
+void ActionsGuiTest::buttonsActOnlyOnTheRowsShown()
+{
+    QFETCH(QString, hidden);
+    // The first document, which a list falls back to, has a shipment and a position.
+    const DocumentKey s1 = addDoc("S1");
+    addDoc("S2");
+    const QString nrAwb = m_world->bookShipment(s1);
+    const QString idOrder = m_world->column(nrAwb, QStringLiteral("id_order"));
+    m_world->exec(QStringLiteral("insert into doc_poz(data_doc, tip_doc, nr_doc, scv, articol) "
+                                 "values (current_date, 'RepServ', 'S1', 1, 'Laptop')"));
+    search();
+    QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
+    const std::size_t requestsBefore = m_sim->log().size();
+
+    DataGrid* documents = m_window->documentGrid();
+    const bool documentHidden = hidden != QLatin1String("shipments filtered");
+    if (hidden == QLatin1String("documents filtered")) {
+        typeFilter(documents, "nr_doc", QStringLiteral("nimic"));
+        QCOMPARE(documents->counterText(), QStringLiteral("0 / 0"));
+    } else if (hidden == QLatin1String("group header")) {
+        auto* combo = documents->findChild<QComboBox*>(QStringLiteral("groupColumn"));
+        combo->setCurrentIndex(combo->findData(QStringLiteral("tip_doc")));
+        Q_EMIT combo->activated(combo->currentIndex());
+        QTableView* view = documents->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        QCOMPARE(view->currentIndex().row(), 0);
+    } else {
+        typeFilter(m_window->shipmentGrid(), "nr_awb", QStringLiteral("nimic"));
+        QCOMPARE(m_window->shipmentGrid()->counterText(), QStringLiteral("0 / 0"));
+    }
+    if (documentHidden) {
+        QCOMPARE(documents->currentRow(), -1);
+        QCOMPARE(m_window->positionGrid()->visibleRowCount(), 0);
+        QCOMPARE(m_window->shipmentGrid()->visibleRowCount(), 0);
+    }
+    QCOMPARE(m_window->shipmentGrid()->currentRow(), -1);
+
+    const QString search = errorDisplayText(QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\""));
+    const QString noAwb = QStringLiteral("Nu aveti AWB generat.");
+    const struct
+    {
+        const char* button;
+        QString withoutDocument;
+        QString withoutShipment;
+    } cases[] = {
+        { "ButtonGenAwbRidicare", search,
+          // Every shipment row of the document counts, shown or not.
+          QStringLiteral("Fisa de service are deja AWB si comanda ridicare generata.") },
+        { "ButtonPrintPdfAwb", search, QStringLiteral("Nu aveti inregistrari.") },
+        { "ButtonVizualizeazaStatusAWB", search, QStringLiteral("Nu aveti inregistrari.") },
+        { "BitBtn1", search, noAwb },
+        { "ButtonVeziJsonAwb", noAwb, noAwb },
+        { "ButtonVeziJsonCmd", QStringLiteral("Nu aveti comanda de ridicare generata."),
+          QStringLiteral("Nu aveti comanda de ridicare generata.") },
+    };
+    for (const auto& c : cases) {
+        m_messages.clear();
+        QVERIFY2(!clickForViewer(c.button).opened, c.button);
+        QCOMPARE(m_messages.entries.size(), std::size_t(1));
+        QVERIFY(m_messages.entries[0].isError);
+        QCOMPARE(m_messages.last(), documentHidden ? c.withoutDocument : c.withoutShipment);
+    }
+    QVERIFY(!m_form.isVisible());
+    QVERIFY(m_opener.opened.isEmpty());
+    QCOMPARE(m_sim->log().size(), requestsBefore);
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("id_order")), idOrder);
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
+
+    // The bulk refresh works on every open shipment, whatever is shown.
+    m_messages.clear();
+    click("ButtonPreluareStatus");
+    QCOMPARE(m_messages.last(), QStringLiteral("Statusurile au fost preluate"));
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("status_awb")),
+             QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor"));
 }
 
 void ActionsGuiTest::labelIsDownloadedAndOpened()
@@ -435,6 +610,114 @@ void ActionsGuiTest::failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed()
     QCOMPARE(log[2].path, QStringLiteral("/awb"));
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
     QCOMPARE(m_window->shipmentGrid()->result().rowCount(), 0);
+}
+
+void ActionsGuiTest::deletionFinishesTheShipmentItStartedWith_data()
+{
+    // After the order's deletion the shipment no longer passes a filter on its order id.
+    QTest::addColumn<QString>("filtered");
+    QTest::addColumn<QString>("otherOrder"); // "+": the first shipment's order id with a digit added
+    QTest::newRow("shipment filter: another shipment becomes current")
+        << QStringLiteral("cxGrid3") << QStringLiteral("+");
+    QTest::newRow("shipment filter: no shipment left shown") << QStringLiteral("cxGrid3") << QStringLiteral("1");
+    QTest::newRow("document filter: no document left shown") << QStringLiteral("cxGrid1") << QString();
+}
+
+void ActionsGuiTest::deletionFinishesTheShipmentItStartedWith()
+{
+    QFETCH(QString, filtered);
+    QFETCH(QString, otherOrder);
+    const DocumentKey key = addDoc("S1");
+    addDoc("S2");
+    const QString nrAwb = m_world->bookShipment(key, 2);
+    const QString idOrder = m_world->column(nrAwb, QStringLiteral("id_order"));
+    // Another shipment of the document, which the deletion must leave alone.
+    const QString otherAwb = QStringLiteral("2000000000077");
+    const QString otherId = otherOrder == QLatin1String("+") ? idOrder + QLatin1Char('0') : otherOrder;
+    if (!otherOrder.isEmpty())
+        m_world->addShipment(otherAwb, otherId, key, 3);
+    search();
+    selectDocument(QStringLiteral("S1"));
+
+    if (filtered == QLatin1String("cxGrid1")) {
+        typeFilter(m_window->documentGrid(), "nr_comanda_ridicare_terti_fan", idOrder);
+        QCOMPARE(m_window->documentGrid()->visibleRowCount(), 1);
+    } else {
+        typeFilter(m_window->shipmentGrid(), "id_order", idOrder);
+        QCOMPARE(m_window->shipmentGrid()->visibleRowCount(), otherOrder == QLatin1String("+") ? 2 : 1);
+        const PgResult& shipments = m_window->shipmentGrid()->result();
+        for (int row = 0; row < shipments.rowCount(); ++row) {
+            if (shipments.text(row, QStringLiteral("nr_awb")) == nrAwb)
+                m_window->shipmentGrid()->setCurrentRow(row);
+        }
+    }
+    QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
+
+    click("BitBtn1");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    const QStringList sent = deletedPaths();
+    QCOMPARE(sent.size(), 2);
+    QVERIFY2(sent[0].startsWith(QStringLiteral("/order?")) && sent[0].contains(QStringLiteral("id=") + idOrder),
+             qPrintable(sent[0]));
+    QVERIFY2(sent[1].startsWith(QStringLiteral("/awb?")) && sent[1].contains(QStringLiteral("awb=") + nrAwb),
+             qPrintable(sent[1]));
+    QCOMPARE(m_sim->awbDeleted(nrAwb), std::optional<bool>(true));
+    QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
+    if (!otherOrder.isEmpty())
+        QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherId);
+}
+
+void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
+{
+    const DocumentKey key = addDoc("S1");
+    const QString nrAwb = m_world->bookAwb();
+    m_world->addShipment(nrAwb, QStringLiteral("999999"), key, 2);
+    const QString otherAwb = m_world->bookShipment(key, 3);
+    const QString otherOrder = m_world->column(otherAwb, QStringLiteral("id_order"));
+    search();
+    const PgResult& shipments = m_window->shipmentGrid()->result();
+    for (int row = 0; row < shipments.rowCount(); ++row) {
+        if (shipments.text(row, QStringLiteral("nr_awb")) == nrAwb)
+            m_window->shipmentGrid()->setCurrentRow(row);
+    }
+    QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
+    const QString message = QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la "
+                                           "FanCourier.")
+                                .arg(nrAwb);
+
+    // The courier does not know the order; while the operator reads the question, another operator deletes the
+    // shipment's row. The AWB step then has no row of its own to act on.
+    m_messages.answers = { true };
+    m_messages.beforeAnswer = [&] {
+        m_world->exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :n"),
+                      { { QStringLiteral("n"), nrAwb } });
+    };
+    click("BitBtn1");
+    QCOMPARE(m_messages.questions.size(), std::size_t(1));
+    QCOMPARE(lastError(), message);
+    QCOMPARE(deletedPaths().size(), 1);
+    QVERIFY2(deletedPaths()[0].startsWith(QStringLiteral("/order?")), qPrintable(deletedPaths()[0]));
+    QCOMPARE(m_sim->awbDeleted(nrAwb), std::optional<bool>(false));
+    QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherOrder);
+
+    // Gone before the button is pressed: the shipment then current is not the one the operator chose.
+    m_messages.clear();
+    const QString thirdAwb = m_world->bookShipment(key, 4);
+    search();
+    for (int row = 0; row < shipments.rowCount(); ++row) {
+        if (shipments.text(row, QStringLiteral("nr_awb")) == thirdAwb)
+            m_window->shipmentGrid()->setCurrentRow(row);
+    }
+    QCOMPARE(shownShipmentValue("nr_awb"), thirdAwb);
+    m_world->exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :n"), { { QStringLiteral("n"), thirdAwb } });
+    click("BitBtn1");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QCOMPARE(m_messages.last(),
+             QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
+                 .arg(thirdAwb));
+    QCOMPARE(deletedPaths().size(), 1);
+    QCOMPARE(m_sim->awbDeleted(thirdAwb), std::optional<bool>(false));
+    QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherOrder);
 }
 
 void ActionsGuiTest::refusedDeletionAsksWhetherToForgetTheRecord_data()

@@ -124,6 +124,60 @@ TEST_F(BatchRefresh, WhatTheBatchDoesNotAnswerIsAskedAlone)
     }
 }
 
+// Before, the courier refusing one id alone stopped every pass at that shipment, day after day.
+TEST_F(BatchRefresh, IdRefusedAloneJoinsTheErrorsAndThePassGoesOn)
+{
+    const QByteArray refusal = R"({"status":"fail","message":"The given data was invalid."})";
+    struct Case
+    {
+        const char* name;
+        QString path;
+        int status;
+        QString word; // empty: the pass stops with the refusal
+    };
+    const Case cases[] = {
+        { "AWB not found", kAwbTracking, 404, QStringLiteral("status AWB") },
+        { "order invalid", kOrderTracking, 422, QStringLiteral("status Order") },
+        { "AWB forbidden", kAwbTracking, 403, QStringLiteral("status AWB") },
+        // The account itself refused: no later request would fare better.
+        { "AWB unauthorised", kAwbTracking, 401, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book(3);
+        // The batch is refused, then the first shipment's id alone; the other two are answered as usual.
+        answer(QStringLiteral("GET"), c.path, 422, refusal);
+        answer(QStringLiteral("GET"), c.path, c.status, refusal);
+        const QString singleMessage = QStringLiteral("(Eroare %1) - StatusCode = %2, content = ")
+                                          .arg(c.word.isEmpty() ? QStringLiteral("status AWB") : c.word)
+                                          .arg(c.status)
+            + QString::fromUtf8(refusal);
+
+        const QString message = errorOf([&] { actions.refreshAllStatuses(); });
+        const bool awbRefused = c.path == kAwbTracking;
+        const std::vector<QStringList> batchThenSingles { awbRefused ? awbs : orders,
+                                                          { (awbRefused ? awbs : orders)[0] },
+                                                          { (awbRefused ? awbs : orders)[1] },
+                                                          { (awbRefused ? awbs : orders)[2] } };
+        if (c.word.isEmpty()) {
+            EXPECT_EQ(message, singleMessage);
+            EXPECT_EQ(askedIds(world.requests(c.path)).size(), 2u) << "nothing asked after the refusal";
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(3, kNull));
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(3, kNull));
+            continue;
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:\nAWB ") + awbs[0]
+                      + QStringLiteral(": ") + singleMessage);
+        EXPECT_EQ(askedIds(world.requests(c.path)), batchThenSingles);
+        // Only the refused part keeps what it had; the shipment's other part and the others are written.
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")),
+                  (QStringList { awbRefused ? kNull : kRegistered, kRegistered, kRegistered }));
+        EXPECT_EQ(columnOfAll(QStringLiteral("status_order")),
+                  (QStringList { awbRefused ? kPending : kNull, kPending, kPending }));
+    }
+}
+
 TEST_F(BatchRefresh, CappedCourierAnswersTheRestOneByOne)
 {
     book(8);

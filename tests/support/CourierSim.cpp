@@ -291,3 +291,8 @@ void CourierSim::setOrderEvents(const QString& orderId, int events)
     control("POST", QStringLiteral("tracking"),
             compact({ { QStringLiteral("orderId"), orderId }, { QStringLiteral("events"), events } }));
 }
+
+void CourierSim::age(int seconds)
+{
+    control("POST", QStringLiteral("age"), compact({ { QStringLiteral("seconds"), seconds } }));
+}

@@ -94,6 +94,8 @@ public:
     // The next tracking query of this AWB / order shows exactly `events` events, then it advances as usual.
     void setAwbEvents(const QString& awbNumber, int events, const QString& path = {});
     void setOrderEvents(const QString& orderId, int events);
+    // Every AWB and order held was created `seconds` earlier than it was: the listings show the older times.
+    void age(int seconds);
 
 private:
     QByteArray control(const char* method, const QString& route, const QByteArray& body = {});

@@ -15,6 +15,7 @@ inline ColvarinApplication::Services testServices(const QTemporaryDir& dir, Mess
     services.settings = TestCluster::get().settings();
     services.title = QStringLiteral("wcolvarin");
     services.rememberedLoginPath = dir.filePath(QStringLiteral("KorlinDravo.json"));
+    services.windowPlacementsPath = dir.filePath(QStringLiteral("ferestre.ini"));
     services.messages = &messages;
     services.fileOpener = &opener;
     return services;

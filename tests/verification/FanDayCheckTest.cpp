@@ -112,6 +112,9 @@ protected:
         return world->courier.procAwbFanCourierOrder(c.glBaseUrl, c.glUserFan, c.glPassFan, serializeFanOrder(order));
     }
 
+    // Moves everything the courier holds far enough into the past that no generation can still own it.
+    void ageBeyondGenerations() { sim().age(int(check->generationWindowMs() / 1000) + 60); }
+
     std::vector<QString> deletions()
     {
         std::vector<QString> out;
@@ -181,6 +184,7 @@ TEST_F(VerificationTest, AwbOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThere
     ASSERT_EQ(awbs.size(), 1);
     const QString awb = awbs[0][QStringLiteral("awbNumber")].toString();
 
+    ageBeyondGenerations();
     check->search(today());
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].tip, FanDayCheck::tipAwb);
@@ -207,6 +211,7 @@ TEST_F(VerificationTest, OrderOfALostAnswerIsOnlyAtTheCourierUntilItIsDeletedThe
     const QString id = orders[0][QStringLiteral("id")].toString();
 
     // The AWB was undone by the generation: the courier no longer lists it.
+    ageBeyondGenerations();
     check->search(today());
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_EQ(lines()[0].tip, FanDayCheck::tipComanda);
@@ -227,6 +232,7 @@ TEST_F(VerificationTest, AwbGoesAfterTheUnrecordedOrdersPlacedForIt)
     const QString recorded = bookOrder(awb);
     const QString otherAwb = bookAwbs(1).at(0);
     world->addShipment(otherAwb, recorded, addDoc(QStringLiteral("R9")), 0);
+    ageBeyondGenerations();
     check->search(today());
     ASSERT_EQ(lines().size(), 4u);
 
@@ -310,9 +316,106 @@ TEST_F(VerificationTest, LinesThatAreNotOnlyAtTheCourierAreNotDeleted)
               QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\""));
 }
 
+// A generation books the AWB and the order at the courier before its row is saved: for a while a number of its
+// own shows as "doar la FanCourier" though its row is coming.
+TEST_F(VerificationTest, LineCreatedTooRecentlyIsNotDeleted)
+{
+    const QString oldAwb = bookAwbs(1).at(0);
+    ageBeyondGenerations();
+    // An order placed just now for an AWB booked long ago.
+    const QString youngOrderOfOldAwb = bookOrder(oldAwb);
+    const QString youngAwb = bookAwbs(1).at(0);
+    const QString youngOrder = bookOrder(youngAwb);
+    check->search(today());
+    ASSERT_EQ(lines().size(), 4u);
+
+    const struct
+    {
+        QString tip;
+        QString numar;
+        QString refusal; // the start of the message, which names the young number
+    } cases[] = {
+        { FanDayCheck::tipAwb, youngAwb, QStringLiteral("AWB-ul %1 a fost creat la FanCourier la ").arg(youngAwb) },
+        { FanDayCheck::tipComanda, youngOrder,
+          QStringLiteral("Comanda %1 a fost creata la FanCourier la ").arg(youngOrder) },
+        // The AWB is old enough, the order that would go with it is not.
+        { FanDayCheck::tipAwb, oldAwb,
+          QStringLiteral("Comanda %1 a fost creata la FanCourier la ").arg(youngOrderOfOldAwb) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numar.toStdString());
+        const int row = rowOf(c.tip, c.numar);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(lines()[static_cast<std::size_t>(row)].stare, FanDayCheck::stareDoarLaFan);
+        const QString asked = errorOf([&] { check->deletionQuestion(row); });
+        EXPECT_TRUE(asked.startsWith(c.refusal)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral(". Se poate sterge dupa "))) << asked.toStdString();
+        EXPECT_EQ(errorOf([&] { check->deleteAtCourier(row); }), asked);
+    }
+    EXPECT_TRUE(deletions().empty());
+
+    // Once the window has passed, the same lines go.
+    ageBeyondGenerations();
+    check->search(today());
+    check->deleteAtCourier(rowOf(FanDayCheck::tipAwb, youngAwb));
+    EXPECT_EQ(sim().orderDeleted(youngOrder), true);
+    EXPECT_EQ(sim().awbDeleted(youngAwb), true);
+}
+
+// Another operator's generation saves its row after the day was listed: the number is looked up again right before
+// each deletion, and the list read again.
+TEST_F(VerificationTest, NumberRecordedAfterTheSearchIsNotDeleted)
+{
+    const DocumentKey r7 = addDoc(QStringLiteral("R7"));
+    const QString document =
+        QStringLiteral(" (RepServ R7 din %1)").arg(r7.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString tail = QStringLiteral("; se sterge din fereastra documentelor, cu butonul \"Sterge AWB si comanda "
+                                        "ridicare\"");
+    struct Case
+    {
+        const char* name;
+        bool deleteAwb; // the AWB's line, else the order's
+        bool recordAwb; // the row saved meanwhile records the AWB and its order, else only the order
+    };
+    const Case cases[] = {
+        { "AWB recorded, its line deleted", true, true },
+        { "order recorded, its line deleted", false, false },
+        { "order recorded, its AWB's line deleted", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->exec(QStringLiteral("delete from awb_terti_fan"));
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        const QString awb = bookAwbs(1).at(0);
+        const QString order = bookOrder(awb);
+        ageBeyondGenerations();
+        check->search(today());
+        ASSERT_EQ(lines().size(), 2u);
+        const int row = c.deleteAwb ? rowOf(FanDayCheck::tipAwb, awb) : rowOf(FanDayCheck::tipComanda, order);
+        ASSERT_EQ(check->deletionQuestion(row),
+                  c.deleteAwb ? QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(awb)
+                              : QStringLiteral("Stergeti la FanCourier comanda %1?").arg(order));
+
+        world->addShipment(c.recordAwb ? awb : bookAwbs(1).at(0), order, r7, 0);
+        const QString expected = c.recordAwb
+            ? QStringLiteral("AWB-ul %1 este inregistrat in program").arg(awb) + document + tail
+            : QStringLiteral("Comanda %1 este inregistrata in program").arg(order) + document + tail;
+        EXPECT_EQ(errorOf([&] { check->deleteAtCourier(row); }), expected);
+        EXPECT_TRUE(deletions().empty());
+        EXPECT_EQ(sim().awbDeleted(awb), false);
+        EXPECT_EQ(sim().orderDeleted(order), false);
+        // Read again: the line now shows as recorded.
+        const int now = rowOf(FanDayCheck::tipComanda, order);
+        ASSERT_GE(now, 0);
+        EXPECT_EQ(lines()[static_cast<std::size_t>(now)].stare, FanDayCheck::stareInregistrat);
+    }
+}
+
 TEST_F(VerificationTest, RefusalOfAnAlreadyDeletedAwbIsShownAsItCame)
 {
     const QString awb = bookAwbs(1).at(0);
+    ageBeyondGenerations();
     check->search(today());
     ASSERT_EQ(lines().size(), 1u);
     // Deleted at the courier's own site after the search.

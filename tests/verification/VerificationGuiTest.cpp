@@ -139,6 +139,14 @@ void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
     QVERIFY(m_messages.questions.empty());
     QVERIFY(m_messages.last().startsWith(QStringLiteral("AWB-ul %1 este inregistrat in program").arg(recorded)));
 
+    // Booked a moment ago: a generation may still be about to record it.
+    grid->setCurrentRow(rowOf(stray));
+    click("ButtonStergeLaFan");
+    QVERIFY(m_messages.questions.empty());
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("AWB-ul %1 a fost creat la FanCourier la ").arg(stray)),
+             qPrintable(m_messages.last()));
+    m_sim->age(int(m_window->check().generationWindowMs() / 1000) + 60);
+    click("ButtonCautaVerificare");
     grid->setCurrentRow(rowOf(stray));
     click("ButtonStergeLaFan");
     QCOMPARE(m_messages.questions,

@@ -56,6 +56,8 @@ Reply ControlApi::handle(const Incoming& request)
     }
     if (route == "/tracking" && method == "POST")
         return tracking(request);
+    if (route == "/age" && method == "POST")
+        return age(request);
     return jsonReply(404, R"({"message":"Not found"})");
 }
 
@@ -86,6 +88,17 @@ Reply ControlApi::config(const Incoming& request)
         m_state.setKnobs(knobs);
     }
     return jsonReply(200, knobsJson(knobs));
+}
+
+Reply ControlApi::age(const Incoming& request)
+{
+    rapidjson::Document body;
+    body.Parse(request.body.c_str(), request.body.size());
+    const std::optional<double> seconds = jsonNumber(body.IsObject() ? jsonAt(body, { "seconds" }) : nullptr);
+    if (!seconds || *seconds < 0)
+        return controlError("\"seconds\" (a number, 0 or more) is required");
+    m_state.age(std::chrono::seconds(static_cast<long long>(*seconds)));
+    return ok();
 }
 
 Reply ControlApi::tracking(const Incoming& request)

@@ -24,6 +24,7 @@ private:
     Reply script(const Incoming& request);
     Reply config(const Incoming& request);
     Reply tracking(const Incoming& request);
+    Reply age(const Incoming& request);
 
     SimState& m_state;
     ScriptQueue& m_scripts;

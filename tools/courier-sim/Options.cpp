@@ -125,6 +125,7 @@ Control routes (no token, never logged):
   POST /__control/expire-tokens  make every token issued so far invalid
   POST /__control/tracking       {"awbNumber":"...","events":N[,"path":"return"]} or {"orderId":"...","events":N}:
                                  the next tracking query shows exactly N events
+  POST /__control/age            {"seconds":N}: every AWB and order held was created N seconds earlier
 
 Example:
   courier-sim --port 8099

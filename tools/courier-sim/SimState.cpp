@@ -96,6 +96,15 @@ void SimState::expireTokens()
     m_tokens.expireAll();
 }
 
+void SimState::age(std::chrono::seconds by)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [number, awb] : m_awbs)
+        awb.created -= by;
+    for (auto& [id, order] : m_orders)
+        order.created -= by;
+}
+
 std::size_t SimState::tokenCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -91,6 +91,8 @@ public:
     IssuedToken issueToken();
     bool tokenValid(const std::string& token) const;
     void expireTokens();
+    // Every AWB and order was created this much earlier than recorded: a test's way to a day that has aged.
+    void age(std::chrono::seconds by);
 
     AwbRecord createAwb(const Shipment& shipment);
     DeleteResult deleteAwb(const std::string& number);
