@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034 # WC_BOUNCER_PORT is read by the sourcing script
 # PgBouncer on loopback in front of the cluster that wc_pg_start started, pooling per transaction, with TLS towards
 # its clients so that their SSL modes (require, prefer) mean what they mean against PostgreSQL, or, when asked, without
-# TLS. Sourced, never run.
+# TLS; a server that restarted is tried again after 1 s (the default 15 s holds every waiting statement that long).
+# Sourced, never run.
 #
 #   wc_bouncer_start DIR CERT KEY [POOL]   start one (POOL server sessions per database and user, default 20);
 #                                          stopped again on exit. Sets WC_BOUNCER_PORT. Empty CERT and KEY: one
@@ -70,6 +71,7 @@ max_client_conn = 2000
 $tls
 server_tls_sslmode = prefer
 ignore_startup_parameters = extra_float_digits
+server_login_retry = 1
 CONF
     # PgBouncer refuses to run as root: as root it runs as the cluster's owner.
     if wc_is_root; then

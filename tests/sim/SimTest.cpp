@@ -535,6 +535,42 @@ TEST_F(SimTest, ScriptedAnswersReplaceTheRouteAndEveryRequestIsLogged)
     EXPECT_GE(sim.connections(), 2) << "the dropped connection forced a new one";
 }
 
+// A gateway error or a late answer after the work is done: the courier holds what was asked all the same.
+TEST_F(SimTest, ScriptedAnswersAfterActingCarryTheRequestOut)
+{
+    http.login(QStringLiteral("clienttest"), QStringLiteral("testing"));
+    ScriptedAnswer gateway;
+    gateway.method = QStringLiteral("POST");
+    gateway.path = QStringLiteral("/intern-awb");
+    gateway.carryOut = true;
+    gateway.status = 504;
+    gateway.body = "gateway";
+    gateway.contentType = QStringLiteral("text/plain");
+    sim.script(gateway);
+    const HttpAnswer failed = http.postJson(QStringLiteral("/intern-awb"), awbRequest({ shipment({}) }));
+    EXPECT_EQ(failed.status, 504);
+    EXPECT_EQ(failed.body, "gateway");
+    ASSERT_EQ(sim.state().value(QStringLiteral("awbs")).toArray().size(), 1) << "created although 504";
+
+    ScriptedAnswer late;
+    late.path = QStringLiteral("/intern-awb");
+    late.carryOut = true;
+    late.keepAnswer = true;
+    late.delayMs = 3000;
+    sim.script(late);
+    EXPECT_EQ(
+        http.send("POST", QStringLiteral("/intern-awb"), awbRequest({ shipment({}) }), "application/json", 300).error,
+        CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(sim.state().value(QStringLiteral("awbs")).toArray().size(), 2) << "created although never answered";
+
+    late.delayMs = 200;
+    sim.script(late);
+    const HttpAnswer real = http.postJson(QStringLiteral("/intern-awb"), awbRequest({ shipment({}) }));
+    EXPECT_EQ(real.status, 200);
+    EXPECT_TRUE(real.body.contains("awbNumber")) << real.body.toStdString();
+    EXPECT_EQ(sim.state().value(QStringLiteral("awbs")).toArray().size(), 3);
+}
+
 TEST(SimHttpsTest, ServesTlsWithTheGivenCertificate)
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));

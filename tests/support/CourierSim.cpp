@@ -195,6 +195,7 @@ void CourierSim::script(const ScriptedAnswer& answer)
         { QStringLiteral("drop"), answer.drop },
         { QStringLiteral("loseAnswer"), answer.loseAnswer },
         { QStringLiteral("carryOut"), answer.carryOut },
+        { QStringLiteral("keepAnswer"), answer.keepAnswer },
         { QStringLiteral("chunked"), answer.chunked },
         { QStringLiteral("byteDelayMs"), answer.byteDelayMs },
         { QStringLiteral("times"), answer.times },

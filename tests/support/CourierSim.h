@@ -35,6 +35,7 @@ struct ScriptedAnswer
     bool drop = false; // close the connection without any answer
     bool loseAnswer = false; // carry the request out as usual, then close the connection without any answer
     bool carryOut = false; // carry the request out as usual, then answer with `status` and `body`
+    bool keepAnswer = false; // with carryOut: the real answer after delayMs
     bool chunked = false;
     int byteDelayMs = 0; // send the body one byte at a time, this long apart
     int times = 1; // below 0: every matching request until reset()

@@ -133,6 +133,7 @@ ShipmentCheck checkShipment(const rapidjson::Value& item)
 void readShipmentTexts(const rapidjson::Value& item, Shipment& shipment)
 {
     shipment.content = jsonTextAt(item, { "info", "content" });
+    shipment.observation = jsonTextAt(item, { "info", "observation" });
     shipment.recipientName = jsonTextAt(item, { "recipient", "name" });
     shipment.recipientContact = jsonTextAt(item, { "recipient", "contactPerson" });
     shipment.recipientLocality = jsonTextAt(item, { "recipient", "address", "locality" });

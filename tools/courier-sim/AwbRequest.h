@@ -14,6 +14,7 @@ struct Shipment
 {
     std::string service;
     std::string content;
+    std::string observation;
     std::string recipientName;
     std::string recipientContact;
     std::string recipientLocality;

@@ -35,9 +35,15 @@ Reply ControlApi::handle(const Incoming& request)
     if (route == "/reset" && method == "POST")
         return reset();
     if (route == "/log" && method == "GET")
-        return jsonReply(200, m_log.json());
+        return jsonReply(200, m_log.json(fieldValue(request.queryFields, "changes") != nullptr));
     if (route == "/script" && method == "POST")
         return script(request);
+    if (route == "/script" && method == "GET")
+        return jsonReply(200, R"({"pending":)" + std::to_string(m_scripts.pending()) + "}");
+    if (route == "/script" && method == "DELETE") {
+        m_scripts.clear();
+        return ok();
+    }
     if (route == "/config" && (method == "POST" || method == "GET"))
         return config(request);
     if (route == "/state" && method == "GET")

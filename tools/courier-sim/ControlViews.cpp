@@ -104,6 +104,8 @@ std::string stateJson(const SimState& state)
             w.String(awb.shipment.service);
             w.Key("recipient");
             w.String(awb.shipment.recipientName);
+            w.Key("observation");
+            w.String(awb.shipment.observation);
             w.Key("locality");
             w.String(awb.shipment.recipientLocality);
             w.Key("county");

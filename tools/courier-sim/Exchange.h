@@ -19,6 +19,7 @@ struct Incoming
     FormFields formFields; // x-www-form-urlencoded or multipart body
     std::string remoteAddr;
     int remotePort = 0;
+    long long receivedMs = 0; // wall clock, milliseconds since the epoch
 
     std::string header(std::string_view name) const;
 };

@@ -1,5 +1,7 @@
 #include "IncomingRequest.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 namespace sim {
@@ -57,6 +59,9 @@ Incoming toIncoming(const httplib::Request& request)
     }
     incoming.remoteAddr = request.remote_addr;
     incoming.remotePort = request.remote_port;
+    incoming.receivedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return incoming;
 }
 

@@ -107,13 +107,16 @@ GET /reports/awb and GET /reports/orders (a day's AWBs and orders, 100 a page at
 
 Control routes (no token, never logged):
   POST /__control/reset          forget AWBs, orders, tokens, scripts, log and settings
-  GET  /__control/log            every courier request received, oldest first
+  GET  /__control/log            every courier request received, oldest first, with its time_ms;
+                                 ?changes=1: only those that may change something (not GET, not /login)
   POST /__control/script         answer the next matching request(s) as told, e.g.
        {"method":"POST","path":"/intern-awb","status":503,"body":"...","contentType":"application/json",
         "delayMs":0,"byteDelayMs":0,"drop":false,"chunked":false,"times":1}
        or {"method":"POST","path":"/intern-awb","loseAnswer":true}: carry the request out, then close the
        connection without answering; with "carryOut":true, carry it out, then answer with the scripted status
-       and body
+       and body; with "carryOut":true,"keepAnswer":true,"delayMs":9000, carry it out and answer for real, late
+  GET  /__control/script         {"pending":N}: scripted answers not used up yet
+  DELETE /__control/script       drop every scripted answer not used up yet
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
                                   "trackingPath":"delivery|return|auto","labelErrorStatus":N,
                                   "latencyMs":N,"maxTrack":N,"trackRowOrder":"asked|reversed|shuffled"}

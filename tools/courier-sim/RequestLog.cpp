@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "Json.h"
+#include "ScriptQueue.h"
 
 namespace sim {
 
@@ -25,12 +26,14 @@ std::size_t RequestLog::connections() const
     return m_connections.size();
 }
 
-std::string RequestLog::json() const
+std::string RequestLog::json(bool changesOnly) const
 {
     std::lock_guard lock(m_mutex);
     return writeJson([&](JsonWriter& w) {
         w.StartArray();
         for (const Incoming& request : m_requests) {
+            if (changesOnly && (request.method == "GET" || normalisedPath(request.path) == "/login"))
+                continue;
             w.StartObject();
             w.Key("method");
             w.String(request.method);
@@ -54,6 +57,8 @@ std::string RequestLog::json() const
             w.String(request.remoteAddr);
             w.Key("remote_port");
             w.Int(request.remotePort);
+            w.Key("time_ms");
+            w.Int64(request.receivedMs);
             w.EndObject();
         }
         w.EndArray();

@@ -15,7 +15,8 @@ class RequestLog
 public:
     void add(const Incoming& request);
     void clear();
-    std::string json() const;
+    // changesOnly: the requests that may change something (not GET, not the login).
+    std::string json(bool changesOnly = false) const;
     std::size_t connections() const;
 
 private:

@@ -63,6 +63,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             answer.loseAnswer = value.GetBool();
         } else if (name == "carryOut" && value.IsBool()) {
             answer.carryOut = value.GetBool();
+        } else if (name == "keepAnswer" && value.IsBool()) {
+            answer.keepAnswer = value.GetBool();
         } else if (name == "chunked" && value.IsBool()) {
             answer.chunked = value.GetBool();
         } else if (name == "times" && value.IsInt() && value.GetInt() != 0) {
@@ -71,6 +73,8 @@ std::optional<std::string> parseScriptedAnswer(const std::string& json, Scripted
             return "unknown or invalid member \"" + name + "\"";
         }
     }
+    if (answer.keepAnswer && !answer.carryOut)
+        return "keepAnswer needs carryOut";
     return std::nullopt;
 }
 
@@ -84,6 +88,12 @@ void ScriptQueue::clear()
 {
     std::lock_guard lock(m_mutex);
     m_answers.clear();
+}
+
+std::size_t ScriptQueue::pending()
+{
+    std::lock_guard lock(m_mutex);
+    return m_answers.size();
 }
 
 std::optional<ScriptedAnswer> ScriptQueue::take(const std::string& method, const std::string& path)

@@ -22,6 +22,7 @@ struct ScriptedAnswer
     bool drop = false; // close the connection without answering
     bool loseAnswer = false; // carry the request out as usual, then close the connection without answering
     bool carryOut = false; // carry the request out as usual, then answer as scripted (a gateway's 502, say)
+    bool keepAnswer = false; // with carryOut: the real answer, after delayMs (an answer that arrives too late)
     bool chunked = false; // chunked transfer encoding
     int byteDelayMs = 0; // send the body one byte at a time
     int times = 1; // below 0: every matching request from now on
@@ -35,6 +36,7 @@ class ScriptQueue
 public:
     void add(ScriptedAnswer answer);
     void clear();
+    std::size_t pending();
     // The first queued answer that matches, used up by one; empty when the request gets the real handling.
     std::optional<ScriptedAnswer> take(const std::string& method, const std::string& path);
 

@@ -112,9 +112,21 @@ void SimServer::serve(const httplib::Request& request, httplib::Response& respon
                 response.set_header("Connection", "close");
                 return;
             }
+            if (answer && answer->carryOut) {
+                // The courier did it; then a gateway's error, or its own answer too late.
+                const Reply done = m_api.handle(incoming);
+                if (answer->keepAnswer) {
+                    if (answer->delayMs > 0 && !pause(answer->delayMs)) {
+                        dropConnection(request.local_port, request.remote_port);
+                        response.set_header("Connection", "close");
+                        return;
+                    }
+                    response.status = done.status;
+                    response.set_content(done.body, done.contentType);
+                    return;
+                }
+            }
             if (answer) {
-                if (answer->carryOut)
-                    m_api.handle(incoming);
                 answerScripted(*answer, request, response);
                 return;
             }
