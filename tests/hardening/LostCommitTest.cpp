@@ -57,8 +57,9 @@ TEST_F(LostCommit, TheRowLookedUpOnANewSessionDecides)
         const QString awb = awbs[0][QStringLiteral("awbNumber")].toString();
         const QString order = orders[0][QStringLiteral("id")].toString();
         EXPECT_EQ(rows(), c.committed ? 1 : 0);
-        if (c.committed)
+        if (c.committed) {
             EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order);
+        }
 
         if (c.refuseLookUp) {
             EXPECT_EQ(message,
