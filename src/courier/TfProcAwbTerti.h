@@ -74,10 +74,9 @@ using TrackedRows = std::map<QString, TrackedRow>;
 
 struct CourierOptions
 {
-    QString caBundle; // PEM file of trusted authorities from wColvarin.ini; empty means the system's store
-    int connectTimeoutMs = 30000;
-    int readTimeoutMs = 30000;
-    int requestTimeoutMs = 120000; // one request as a whole; wColvarin.ini, [courier] request_timeout
+    // The connection's own settings, handed to the HTTP client as they are; wColvarin.ini gives the authorities'
+    // file ([courier] ca_bundle) and the whole-request limit ([courier] request_timeout).
+    HttpOptions http;
     QString labelDirectory; // where "awb.pdf" goes; empty means the application-data directory
 };
 

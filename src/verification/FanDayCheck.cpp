@@ -98,7 +98,7 @@ void FanDayCheck::search(const QDate& day)
 
 qint64 FanDayCheck::generationWindowMs() const
 {
-    return 2 * qint64(m_courier.options().requestTimeoutMs);
+    return 2 * qint64(m_courier.options().http.requestTimeoutMs);
 }
 
 namespace {
