@@ -38,8 +38,8 @@ struct Harness
     static CourierOptions options(const QTemporaryDir& labels)
     {
         CourierOptions out;
-        out.connectTimeoutMs = 5000;
-        out.readTimeoutMs = 5000;
+        out.http.connectTimeoutMs = 5000;
+        out.http.readTimeoutMs = 5000;
         out.labelDirectory = labels.path();
         return out;
     }

@@ -80,7 +80,7 @@ public:
         m_dmCon = std::make_unique<TdmCon>(m_settings);
         m_dmColvarin = std::make_unique<TdmColvarin>(m_dmCon->conKorlin);
         CourierOptions options;
-        options.caBundle = m_config.simCa;
+        options.http.caBundle = m_config.simCa;
         m_courier = std::make_unique<TfProcAwbTerti>(options);
         m_lists = std::make_unique<DocumentLists>(m_dmCon->conKorlin);
         m_actions = std::make_unique<ShipmentActions>(*m_lists, m_dmCon->conKorlin, *m_dmColvarin, *m_courier);

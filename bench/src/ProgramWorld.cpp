@@ -24,7 +24,7 @@ namespace {
 CourierOptions courierOptionsFor(const BenchEnv& env)
 {
     CourierOptions options;
-    options.caBundle = QString::fromStdString(env.simCa);
+    options.http.caBundle = QString::fromStdString(env.simCa);
     return options;
 }
 

@@ -20,8 +20,8 @@ int main(int argc, char* argv[])
     services.windowPlacementsPath = WindowPlacements::defaultPath();
     services.messages = &messages;
     services.fileOpener = &fileOpener;
-    services.courierOptions.caBundle = services.settings.courierCaBundle;
-    services.courierOptions.requestTimeoutMs = services.settings.courierRequestTimeoutSec * 1000;
+    services.courierOptions.http.caBundle = services.settings.courierCaBundle;
+    services.courierOptions.http.requestTimeoutMs = services.settings.courierRequestTimeoutSec * 1000;
 
     ColvarinApplication colvarin(std::move(services));
     // Closing the main menu ends the program, whatever else is open.

@@ -5,23 +5,13 @@
 
 namespace {
 
-HttpOptions httpOptions(const CourierOptions& options)
-{
-    HttpOptions http;
-    http.caBundle = options.caBundle;
-    http.connectTimeoutMs = options.connectTimeoutMs;
-    http.readTimeoutMs = options.readTimeoutMs;
-    http.requestTimeoutMs = options.requestTimeoutMs;
-    return http;
-}
-
 // The deletion answers are matched as text, exactly as the courier writes them.
 const QString deleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
 
 } // namespace
 
 TfProcAwbTerti::TfProcAwbTerti(CourierOptions options)
-    : RESTClient1(httpOptions(options))
+    : RESTClient1(options.http)
     , RESTRequest1(RESTClient1, RESTResponse1)
     , m_options(std::move(options))
 { }

@@ -4,11 +4,14 @@
 #include "RestRequest.h"
 #include "core/AppError.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <rapidjson/fwd.h>
 
@@ -72,12 +75,29 @@ struct TrackedRow
 // Rows of a tracking answer by the AWB number or order id they carry, as text.
 using TrackedRows = std::map<QString, TrackedRow>;
 
+// One AWB as the courier lists it for a day.
+struct ListedAwb
+{
+    QString awbNumber;
+    QDateTime date; // invalid when the courier wrote none that reads as a date
+    QString senderName;
+};
+
+// One pickup order as the courier lists it for a day.
+struct ListedOrder
+{
+    QString id;
+    QDateTime date;
+    QString senderName;
+    QString statusId; // "4": cancelled
+    QStringList awbs; // the AWBs the order was placed for
+};
+
 struct CourierOptions
 {
-    QString caBundle; // PEM file of trusted authorities from wColvarin.ini; empty means the system's store
-    int connectTimeoutMs = 30000;
-    int readTimeoutMs = 30000;
-    int requestTimeoutMs = 120000; // one request as a whole; wColvarin.ini, [courier] request_timeout
+    // The connection's own settings, handed to the HTTP client as they are; wColvarin.ini gives the authorities'
+    // file ([courier] ca_bundle) and the whole-request limit ([courier] request_timeout).
+    HttpOptions http;
     QString labelDirectory; // where "awb.pdf" goes; empty means the application-data directory
 };
 
@@ -95,6 +115,10 @@ public:
     RestResponse RESTResponse1;
     QString vTokenFanCourier;
 
+    // Each operation in two forms. The string forms first (base URL, user, password and, where the operation needs
+    // it, the client id; the status ones with three text outputs) are the client's published interface, kept name
+    // for name and parameter for parameter; they only gather the account and call the `CourierAccount` forms after
+    // them, which the program's own code uses and new code should use.
     void procAwbFanCourierLogin(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass);
     QString procAwbFanCourierInternAWB(const QString& pBaseUrl, const QString& pUserName, const QString& pUserPass,
                                        const QString& pJson);
@@ -113,7 +137,6 @@ public:
                                       const QString& pClientId, const QString& pNrOrder, QString& statusOrder,
                                       QString& dataFinalizareOrder, QString& raspunsFanOrder);
 
-    // The same operations with the account as one value; the ones above only gather it and call these.
     void procAwbFanCourierLogin(const CourierAccount& account);
     QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson);
     QString procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson);
@@ -130,9 +153,13 @@ public:
     std::optional<TrackedRows> trackAwbs(const CourierAccount& account, const QStringList& awbs);
     std::optional<TrackedRows> trackOrders(const CourierAccount& account, const QStringList& orderIds);
 
-    // The first steps of every operation but the login, for requests built outside this class: the base URL, a
-    // login if no token is held, then a fresh request with the bearer header.
-    void beginRequest(const CourierAccount& account, RestMethod method, const QString& resource);
+    // What the courier holds for one day: every page of its AWB listing and of its pickup-order listing. Failures
+    // raise AppError with the scheme of the other operations, the page named in the message.
+    std::vector<ListedAwb> awbsOfDay(const CourierAccount& account, const QDate& day);
+    std::vector<ListedOrder> ordersOfDay(const CourierAccount& account, const QDate& day);
+    static constexpr int listingPerPage = 100;
+    // A day with more rows than this is refused rather than read for ever.
+    static constexpr int listingMaxPages = 1000;
 
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
@@ -140,6 +167,9 @@ public:
     static QString labelPathIn(const QString& folder);
 
 private:
+    // The first steps of every operation but the login: the base URL, a login if no token is held, then a fresh
+    // request with the bearer header.
+    void beginRequest(const CourierAccount& account, RestMethod method, const QString& resource);
     // The login request, sent to the base URL already set.
     void requestToken(const CourierAccount& account);
     // Executes and fails with "(Eroare <word>) - StatusCode = ..." unless the expected status came back.
@@ -159,6 +189,11 @@ private:
     std::optional<TrackedRows> trackMany(const CourierAccount& account, const QString& resource, const QString& idField,
                                          const QStringList& ids, const QString& rowIdMember, const QString& word,
                                          TrackedStatus (*readRow)(const rapidjson::Value*, const QString&));
+
+    // Calls `readRow` for every row of every page of a day listing; `word` names the listing in messages.
+    template <typename ReadRow>
+    void readDayPages(const CourierAccount& account, const QString& resource, const QString& dateText,
+                      const QString& word, ReadRow&& readRow);
 
     CourierOptions m_options;
 };

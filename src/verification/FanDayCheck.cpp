@@ -71,9 +71,8 @@ void FanDayCheck::search(const QDate& day)
     if (!day.isValid())
         throw AppError(QStringLiteral("Alegeti ziua de verificat"));
     const CourierAccount account = m_dmColvarin.courierAccount();
-    CourierDayListing listing(m_courier);
-    std::vector<ListedAwb> awbs = listing.awbsOfDay(account, day);
-    std::vector<ListedOrder> orders = listing.ordersOfDay(account, day);
+    std::vector<ListedAwb> awbs = m_courier.awbsOfDay(account, day);
+    std::vector<ListedOrder> orders = m_courier.ordersOfDay(account, day);
 
     QJsonArray awbRows;
     for (const ListedAwb& awb : awbs)
@@ -98,7 +97,7 @@ void FanDayCheck::search(const QDate& day)
 
 qint64 FanDayCheck::generationWindowMs() const
 {
-    return 2 * qint64(m_courier.options().requestTimeoutMs);
+    return 2 * qint64(m_courier.options().http.requestTimeoutMs);
 }
 
 namespace {

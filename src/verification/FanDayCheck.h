@@ -1,6 +1,6 @@
 #pragma once
 
-#include "courier/CourierDayListing.h"
+#include "courier/TfProcAwbTerti.h"
 #include "db/PgResult.h"
 
 #include <QDate>
@@ -8,7 +8,6 @@
 
 class PgConnection;
 class TdmColvarin;
-class TfProcAwbTerti;
 
 // One day at the courier beside awb_terti_fan: every AWB and pickup order the courier lists for the day, whether
 // a row records it, and the rows of the day the courier does not list. It reads the database, never writes it;

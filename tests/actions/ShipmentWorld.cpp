@@ -12,8 +12,8 @@ ShipmentWorld::ShipmentWorld(CourierSim& courierSim)
 CourierOptions ShipmentWorld::courierOptions(const QTemporaryDir& labels)
 {
     CourierOptions options;
-    options.connectTimeoutMs = 3000;
-    options.readTimeoutMs = 3000;
+    options.http.connectTimeoutMs = 3000;
+    options.http.readTimeoutMs = 3000;
     options.labelDirectory = labels.path();
     return options;
 }

@@ -1,5 +1,4 @@
 #include "CourierFixture.h"
-#include "courier/CourierDayListing.h"
 
 #include <QDate>
 
@@ -87,14 +86,10 @@ TEST(CourierAccountForms, EveryOperationLogsInAndAsksWithTheAccount)
           },
           true },
         { "AWBs of a day", "GET", "/reports/awb", 200, R"({"status":"success","data":[]})",
-          [&](TfProcAwbTerti& c, const CourierAccount& a) {
-              EXPECT_TRUE(CourierDayListing(c).awbsOfDay(a, QDate(2025, 3, 4)).empty());
-          },
+          [&](TfProcAwbTerti& c, const CourierAccount& a) { EXPECT_TRUE(c.awbsOfDay(a, QDate(2025, 3, 4)).empty()); },
           true },
         { "orders of a day", "GET", "/reports/orders", 200, R"({"status":"success","data":[]})",
-          [&](TfProcAwbTerti& c, const CourierAccount& a) {
-              EXPECT_TRUE(CourierDayListing(c).ordersOfDay(a, QDate(2025, 3, 4)).empty());
-          },
+          [&](TfProcAwbTerti& c, const CourierAccount& a) { EXPECT_TRUE(c.ordersOfDay(a, QDate(2025, 3, 4)).empty()); },
           true },
     };
     for (const AccountCase& c : cases) {

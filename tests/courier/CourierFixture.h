@@ -26,8 +26,8 @@ protected:
         sim().reset();
         ASSERT_TRUE(m_labels.isValid());
         CourierOptions options;
-        options.connectTimeoutMs = 2000;
-        options.readTimeoutMs = 2000;
+        options.http.connectTimeoutMs = 2000;
+        options.http.readTimeoutMs = 2000;
         options.labelDirectory = m_labels.path();
         courier = std::make_unique<TfProcAwbTerti>(options);
     }

@@ -253,7 +253,7 @@ TEST_F(CourierTransport, UnparsableBaseUrlFailsInTheTransport)
 TEST_F(CourierTransport, SilenceLongerThanTheReadTimeOutFails)
 {
     CourierOptions options;
-    options.readTimeoutMs = 500;
+    options.http.readTimeoutMs = 500;
     TfProcAwbTerti impatient(options);
     impatient.vTokenFanCourier = QStringLiteral("t");
 
@@ -284,8 +284,8 @@ TEST_F(CourierTransport, SilenceLongerThanTheReadTimeOutFails)
 TEST_F(CourierTransport, WholeRequestIsBoundedHoweverSteadilyTheAnswerTrickles)
 {
     CourierOptions options;
-    options.readTimeoutMs = 1000;
-    options.requestTimeoutMs = 2000;
+    options.http.readTimeoutMs = 1000;
+    options.http.requestTimeoutMs = 2000;
     TfProcAwbTerti bounded(options);
 
     // Never a second of silence, six seconds in all.
@@ -430,7 +430,7 @@ TEST(CourierTls, CertificatesAreVerified)
     ASSERT_TRUE(sim.baseUrl().startsWith(QStringLiteral("https://")));
 
     CourierOptions trusting;
-    trusting.caBundle = ca;
+    trusting.http.caBundle = ca;
     TfProcAwbTerti trusted(trusting);
     trusted.procAwbFanCourierLogin(sim.baseUrl(), options.user, options.pass);
     EXPECT_FALSE(trusted.vTokenFanCourier.isEmpty());

@@ -116,7 +116,7 @@ TEST_F(CourierWaitTest, EveryOperationRunsThroughTheInstalledWait)
 TEST_F(CourierWaitTest, AbandonStopsATransferThatWaitsForItsAnswer)
 {
     CourierOptions options;
-    options.readTimeoutMs = 60000;
+    options.http.readTimeoutMs = 60000;
     TfProcAwbTerti patient(options);
     patient.procAwbFanCourierLogin(base(), user(), pass());
     ScriptedAnswer slow;

@@ -65,8 +65,8 @@ protected:
         dmColvarin = std::make_unique<TdmColvarin>(dmCon->conKorlin);
         dmColvarin->loadConfiguration();
         CourierOptions options;
-        options.connectTimeoutMs = 2000;
-        options.readTimeoutMs = 2000;
+        options.http.connectTimeoutMs = 2000;
+        options.http.readTimeoutMs = 2000;
         courier = std::make_unique<TfProcAwbTerti>(options);
         lists = std::make_unique<DocumentLists>(dmCon->conKorlin);
     }

@@ -83,8 +83,8 @@ void WorkingDayTest::initTestCase()
     loadDemoCompany();
     ColvarinApplication::Services services = testServices(m_dir, m_messages, m_opener);
     services.courierOptions.labelDirectory = m_dir.filePath(QStringLiteral("labels"));
-    services.courierOptions.connectTimeoutMs = 5000;
-    services.courierOptions.readTimeoutMs = 10000;
+    services.courierOptions.http.connectTimeoutMs = 5000;
+    services.courierOptions.http.readTimeoutMs = 10000;
     m_app = std::make_unique<ColvarinApplication>(std::move(services));
     m_app->menu().show();
 }

@@ -55,9 +55,9 @@ private:
 CourierOptions boundedOptions()
 {
     CourierOptions options;
-    options.connectTimeoutMs = 30000;
-    options.readTimeoutMs = 3000;
-    options.requestTimeoutMs = 2000;
+    options.http.connectTimeoutMs = 30000;
+    options.http.readTimeoutMs = 3000;
+    options.http.requestTimeoutMs = 2000;
     return options;
 }
 

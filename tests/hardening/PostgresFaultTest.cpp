@@ -152,7 +152,7 @@ TEST_F(PostgresFaults, GenerationUndoesTheCourierSideWhenItsRowCannotBeWritten)
         }
     });
     CourierOptions patient;
-    patient.readTimeoutMs = 30000;
+    patient.http.readTimeoutMs = 30000;
     TfProcAwbTerti courier(patient);
     const QString message = errorOf([&] { generateR3(data, courier); });
     finished = true;

@@ -60,7 +60,7 @@ TEST(CourierCertificates, TrustedOnlyThroughTheAuthorityNamedInTheSettings)
 
         const DeploymentSettings settings = DeploymentSettings::loadFrom(ini);
         CourierOptions options;
-        options.caBundle = settings.courierCaBundle; // as the program starts its courier client
+        options.http.caBundle = settings.courierCaBundle; // as the program starts its courier client
         TfProcAwbTerti courier(options);
         const QString message = errorOf([&] { courier.procAwbFanCourierLogin(sim.baseUrl(), https.user, https.pass); });
         if (c.expected.isEmpty()) {

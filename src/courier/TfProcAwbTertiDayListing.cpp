@@ -1,5 +1,3 @@
-#include "CourierDayListing.h"
-
 #include "CourierDateTime.h"
 #include "JsonRead.h"
 #include "TfProcAwbTerti.h"
@@ -36,21 +34,20 @@ QDateTime courierDateTime(const QString& text)
 } // namespace
 
 template <typename ReadRow>
-void CourierDayListing::readAllPages(const CourierAccount& account, const QString& resource, const QString& dateText,
-                                     const QString& word, ReadRow&& readRow)
+void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& resource, const QString& dateText,
+                                  const QString& word, ReadRow&& readRow)
 {
     qint64 pages = 1;
     for (int page = 1; page <= pages; ++page) {
         const QString pageWord = QStringLiteral("(Eroare %1 pagina %2)").arg(word).arg(page);
-        m_courier.beginRequest(account, RestMethod::Get, resource);
-        RestRequest& request = m_courier.RESTRequest1;
-        request.addField(QStringLiteral("clientId"), account.clientId);
-        request.addField(QStringLiteral("date"), dateText);
-        request.addField(QStringLiteral("page"), QString::number(page));
-        request.addField(QStringLiteral("perPage"), QString::number(perPage));
-        request.execute();
+        beginRequest(account, RestMethod::Get, resource);
+        RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
+        RESTRequest1.addField(QStringLiteral("date"), dateText);
+        RESTRequest1.addField(QStringLiteral("page"), QString::number(page));
+        RESTRequest1.addField(QStringLiteral("perPage"), QString::number(listingPerPage));
+        RESTRequest1.execute();
 
-        const RestResponse& response = m_courier.RESTResponse1;
+        const RestResponse& response = RESTResponse1;
         if (response.statusCode != 200)
             throw AppError(pageWord + QStringLiteral(" - StatusCode = ") + QString::number(response.statusCode)
                            + QStringLiteral(", content = ") + response.content);
@@ -68,7 +65,7 @@ void CourierDayListing::readAllPages(const CourierAccount& account, const QStrin
 
         // The courier may list fewer rows per page than asked; its own page size tells how many pages there are.
         // Without a total, a full page means there may be another one.
-        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(perPage);
+        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(listingPerPage);
         const std::optional<qint64> total = numberAt(json, QStringLiteral("total"));
         if (data->Empty())
             break;
@@ -76,20 +73,20 @@ void CourierDayListing::readAllPages(const CourierAccount& account, const QStrin
             pages = (*total + shownPerPage - 1) / shownPerPage;
         else if (static_cast<qint64>(data->Size()) >= shownPerPage)
             pages = page + 1;
-        if (pages > maxPages)
+        if (pages > listingMaxPages)
             throw AppError(
                 QStringLiteral("(Eroare %1) - FanCourier anunta %2 pagini pentru o zi; se citesc cel mult %3.")
                     .arg(word)
                     .arg(pages)
-                    .arg(maxPages));
+                    .arg(listingMaxPages));
     }
 }
 
-std::vector<ListedAwb> CourierDayListing::awbsOfDay(const CourierAccount& account, const QDate& day)
+std::vector<ListedAwb> TfProcAwbTerti::awbsOfDay(const CourierAccount& account, const QDate& day)
 {
     std::vector<ListedAwb> listed;
     QSet<QString> seen;
-    readAllPages(account, QStringLiteral("/reports/awb"), day.toString(QStringLiteral("yyyy-MM-dd")),
+    readDayPages(account, QStringLiteral("/reports/awb"), day.toString(QStringLiteral("yyyy-MM-dd")),
                  QStringLiteral("lista AWB"), [&](const rapidjson::Value& row) {
                      const QString number = textAt(&row, QStringLiteral("info.awbNumber"));
                      if (number.isEmpty() || number == QStringLiteral("null"))
@@ -105,11 +102,11 @@ std::vector<ListedAwb> CourierDayListing::awbsOfDay(const CourierAccount& accoun
     return listed;
 }
 
-std::vector<ListedOrder> CourierDayListing::ordersOfDay(const CourierAccount& account, const QDate& day)
+std::vector<ListedOrder> TfProcAwbTerti::ordersOfDay(const CourierAccount& account, const QDate& day)
 {
     std::vector<ListedOrder> listed;
     QSet<QString> seen;
-    readAllPages(account, QStringLiteral("/reports/orders"), day.toString(QStringLiteral("dd-MM-yyyy")),
+    readDayPages(account, QStringLiteral("/reports/orders"), day.toString(QStringLiteral("dd-MM-yyyy")),
                  QStringLiteral("lista comenzi"), [&](const rapidjson::Value& row) {
                      const QString id = textAt(&row, QStringLiteral("info.id"));
                      if (id.isEmpty() || id == QStringLiteral("null"))
