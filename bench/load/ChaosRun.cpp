@@ -167,10 +167,10 @@ public:
         m_dmCon = std::make_unique<TdmCon>(m_settings);
         m_dmColvarin = std::make_unique<TdmColvarin>(m_dmCon->conKorlin);
         CourierOptions courier;
-        courier.caBundle = m_config.simCa;
-        courier.connectTimeoutMs = m_options.requestLimitMs;
-        courier.readTimeoutMs = m_options.requestLimitMs;
-        courier.requestTimeoutMs = m_options.requestLimitMs;
+        courier.http.caBundle = m_config.simCa;
+        courier.http.connectTimeoutMs = m_options.requestLimitMs;
+        courier.http.readTimeoutMs = m_options.requestLimitMs;
+        courier.http.requestTimeoutMs = m_options.requestLimitMs;
         courier.labelDirectory = QDir(m_options.recordDir).filePath(QStringLiteral("labels/") + operatorName(m_number));
         QDir().mkpath(courier.labelDirectory);
         m_courier = std::make_unique<TfProcAwbTerti>(courier);
@@ -761,7 +761,7 @@ std::set<QString> listedOnlyAtCourier(const Config& c, const ChaosOptions& optio
         TdmCon dmCon(settings);
         TdmColvarin dmColvarin(dmCon.conKorlin);
         CourierOptions courier;
-        courier.caBundle = c.simCa;
+        courier.http.caBundle = c.simCa;
         courier.labelDirectory = QDir(options.recordDir).filePath(QStringLiteral("labels/check"));
         TfProcAwbTerti proc(courier);
         LoginProcess(dmCon, settings, kTitle).login(kCompany, operatorName(1), QStringLiteral("load"));
