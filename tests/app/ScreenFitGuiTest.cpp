@@ -1,11 +1,10 @@
+#include "PickupSeed.h"
 #include "TestDb.h"
 #include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "documents/RefreshProgress.h"
 #include "widgets/CourierWaitIndicator.h"
-
-#include "../pickup/PickupSeed.h"
 
 #include <QAbstractButton>
 #include <QApplication>

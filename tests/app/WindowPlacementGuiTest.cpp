@@ -1,4 +1,6 @@
 #include "CourierSim.h"
+#include "DocumentSeed.h"
+#include "PickupSeed.h"
 #include "TestDb.h"
 #include "TestServices.h"
 #include "WidgetSteps.h"
@@ -6,9 +8,6 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridTableView.h"
 #include "widgets/ScreenFit.h"
-
-#include "../documents/DocumentSeed.h"
-#include "../pickup/PickupSeed.h"
 
 #include <QDateEdit>
 #include <QDir>
