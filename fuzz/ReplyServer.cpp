@@ -1,37 +1,21 @@
 #include "ReplyServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 ReplyServer::ReplyServer()
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        std::abort();
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    m_listener.serve([this](int fd) { accepted(fd); });
 }
 
 ReplyServer::~ReplyServer()
 {
-    m_stopping = true;
-    shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
-    close(m_listener);
+    m_listener.stop();
+    for (Connection& c : m_connections)
+        c.thread.join();
 }
 
 void ReplyServer::setReply(int status, const QByteArray& contentType, const QByteArray& body)
@@ -53,44 +37,31 @@ QByteArray ReplyServer::reply()
 
 // The client keeps one connection for its reading requests and opens a new one for each request that changes
 // something at the courier, while the first stays open: connections are served side by side.
-void ReplyServer::serve()
+void ReplyServer::accepted(int fd)
 {
-    struct Connection
-    {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<Connection> connections;
-    while (!m_stopping) {
-        const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        // Connections the client closed are joined here, so that a long run keeps few threads.
-        std::erase_if(connections, [](Connection& c) {
-            if (!c.done->load())
-                return false;
-            c.thread.join();
-            return true;
-        });
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        connections.push_back({ std::thread([this, fd, done] {
-                                    serveConnection(fd);
-                                    close(fd);
-                                    *done = true;
-                                }),
-                                done });
-    }
-    for (Connection& c : connections)
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // Connections the client closed are joined here, so that a long run keeps few threads.
+    std::erase_if(m_connections, [](Connection& c) {
+        if (!c.done->load())
+            return false;
         c.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_connections.push_back({ std::thread([this, fd, done] {
+                                  serveConnection(fd);
+                                  close(fd);
+                                  *done = true;
+                              }),
+                              done });
 }
 
 void ReplyServer::serveConnection(int fd)
 {
     QByteArray pending;
     char buffer[65536];
-    while (!m_stopping) {
+    while (!m_listener.stopping()) {
         const qsizetype headerEnd = pending.indexOf("\r\n\r\n");
         if (headerEnd >= 0) {
             qsizetype bodyLength = 0;
@@ -101,13 +72,8 @@ void ReplyServer::serveConnection(int fd)
             if (pending.size() >= headerEnd + 4 + bodyLength) {
                 pending.remove(0, headerEnd + 4 + bodyLength);
                 const QByteArray answer = reply();
-                qsizetype sent = 0;
-                while (sent < answer.size()) {
-                    const ssize_t n = send(fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
-                    if (n <= 0)
-                        return;
-                    sent += n;
-                }
+                if (!sendAll(fd, answer))
+                    return;
                 continue;
             }
         }

@@ -1,29 +1,13 @@
 #include "CommitLosingProxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace {
 
 constexpr quint32 kSslRequest = 80877103;
 constexpr quint32 kGssEncRequest = 80877104;
-
-bool sendAll(int fd, const QByteArray& data)
-{
-    qsizetype sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
 
 quint32 bigEndian32(const QByteArray& data, qsizetype at)
 {
@@ -85,20 +69,6 @@ QByteArray statementOf(const QByteArray& frame)
     return {};
 }
 
-int connectLoopback(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
 } // namespace
 
 CommitLosingProxy::CommitLosingProxy(int upstreamPort, Mode mode, bool refuseAfterCommit)
@@ -106,45 +76,28 @@ CommitLosingProxy::CommitLosingProxy(int upstreamPort, Mode mode, bool refuseAft
     , m_mode(mode)
     , m_refuseAfterCommit(refuseAfterCommit)
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("CommitLosingProxy: no loopback port");
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    m_listener.serve([this](int client) { accepted(client); });
 }
 
 CommitLosingProxy::~CommitLosingProxy()
 {
-    m_stopping = true;
-    shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
-    close(m_listener);
+    m_listener.stop();
     const std::lock_guard lock(m_mutex);
     for (std::thread& session : m_sessions)
         session.join();
 }
 
-void CommitLosingProxy::serve()
+void CommitLosingProxy::accepted(int client)
 {
-    while (!m_stopping) {
-        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        if (m_commitSeen && m_refuseAfterCommit) {
-            close(client);
-            continue;
-        }
-        const std::lock_guard lock(m_mutex);
-        m_sessions.emplace_back([this, client] {
-            serveClient(client);
-            close(client);
-        });
+    if (m_commitSeen && m_refuseAfterCommit) {
+        close(client);
+        return;
     }
+    const std::lock_guard lock(m_mutex);
+    m_sessions.emplace_back([this, client] {
+        serveClient(client);
+        close(client);
+    });
 }
 
 void CommitLosingProxy::serveClient(int client)
@@ -152,10 +105,10 @@ void CommitLosingProxy::serveClient(int client)
     // The startup packet, after declining TLS (and GSS encryption) as often as the client asks.
     QByteArray startup;
     for (;;) {
-        if (!readExactly(client, startup, 8, m_stopping))
+        if (!readExactly(client, startup, 8, m_listener.stopping()))
             return;
         const qsizetype length = qsizetype(bigEndian32(startup, 0));
-        if (!readExactly(client, startup, length, m_stopping))
+        if (!readExactly(client, startup, length, m_listener.stopping()))
             return;
         const quint32 code = bigEndian32(startup, 4);
         if (code != kSslRequest && code != kGssEncRequest)
@@ -177,13 +130,13 @@ void CommitLosingProxy::relay(int client, int upstream)
     QByteArray fromClient;
     QByteArray fromServer;
     bool commitOnItsWay = false; // LoseAnswer: the COMMIT's frames are being passed on, up to their Sync
-    while (!m_stopping) {
+    while (!m_listener.stopping()) {
         pollfd fds[2] = { { client, POLLIN, 0 }, { upstream, POLLIN, 0 } };
         const int ready = poll(fds, 2, 200);
         if (ready < 0)
             return;
         if (fds[1].revents != 0) {
-            if (!readSome(upstream, fromServer, m_stopping))
+            if (!readSome(upstream, fromServer, m_listener.stopping()))
                 return;
             if (!commitOnItsWay) {
                 if (!sendAll(client, fromServer))
@@ -191,7 +144,7 @@ void CommitLosingProxy::relay(int client, int upstream)
                 fromServer.clear();
             }
         }
-        if (fds[0].revents != 0 && !readSome(client, fromClient, m_stopping))
+        if (fds[0].revents != 0 && !readSome(client, fromClient, m_listener.stopping()))
             return;
         for (qsizetype length; (length = frameLength(fromClient)) > 0;) {
             const QByteArray frame = fromClient.left(length);
@@ -214,7 +167,7 @@ void CommitLosingProxy::relay(int client, int upstream)
                             return;
                         }
                     }
-                    if (!readSome(upstream, fromServer, m_stopping))
+                    if (!readSome(upstream, fromServer, m_listener.stopping()))
                         return;
                 }
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -22,13 +24,13 @@ public:
     CommitLosingProxy(const CommitLosingProxy&) = delete;
     CommitLosingProxy& operator=(const CommitLosingProxy&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     // Whether the COMMIT came by, and for LoseAnswer whether the server had answered it when the client was cut.
     bool commitSeen() const { return m_commitSeen; }
     bool commitAnswered() const { return m_commitAnswered; }
 
 private:
-    void serve();
+    void accepted(int client);
     void serveClient(int client);
     // Passes frames both ways until the COMMIT; returns with both sockets still open to be closed by the caller.
     void relay(int client, int upstream);
@@ -36,12 +38,9 @@ private:
     int m_upstreamPort;
     Mode m_mode;
     bool m_refuseAfterCommit;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping { false };
     std::atomic<bool> m_commitSeen { false };
     std::atomic<bool> m_commitAnswered { false };
     std::mutex m_mutex;
     std::list<std::thread> m_sessions;
-    std::thread m_thread;
+    LoopbackListener m_listener;
 };

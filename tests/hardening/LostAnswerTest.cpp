@@ -2,13 +2,11 @@
 // given, so its message says what may exist and how to find it.
 #include "AnswerLosingProxy.h"
 #include "HardeningWorld.h"
+#include "LoopbackListener.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -20,35 +18,22 @@ class UnansweredPort
 {
 public:
     UnansweredPort()
+        : m_listener(0)
     {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 0) != 0
-            || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("UnansweredPort: no loopback port");
-        m_port = ntohs(address.sin_port);
         // The one connection the queue holds; nothing ever accepts it.
-        m_filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        m_filler = connectLoopback(m_listener.port());
+        if (m_filler < 0)
             throw std::runtime_error("UnansweredPort: cannot fill the queue");
     }
-    ~UnansweredPort()
-    {
-        close(m_filler);
-        close(m_listener);
-    }
+    ~UnansweredPort() { close(m_filler); }
     UnansweredPort(const UnansweredPort&) = delete;
     UnansweredPort& operator=(const UnansweredPort&) = delete;
 
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString address() const { return m_listener.address(); }
 
 private:
-    int m_listener = -1;
+    LoopbackListener m_listener;
     int m_filler = -1;
-    int m_port = 0;
 };
 
 // A courier client that gives one request two seconds in all.

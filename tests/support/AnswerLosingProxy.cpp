@@ -2,26 +2,10 @@
 
 #include <QList>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace {
-
-bool sendAll(int fd, const QByteArray& data)
-{
-    qsizetype sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
 
 // One request: its head up to the blank line and as many body bytes as Content-Length says.
 QByteArray readRequest(int fd)
@@ -55,40 +39,15 @@ AnswerLosingProxy::AnswerLosingProxy(int upstreamPort, QByteArray method, QByteA
     , m_method(std::move(method))
     , m_path(std::move(path))
 {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("AnswerLosingProxy: no loopback port");
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { serve(); });
+    m_listener.serve([this](int client) {
+        serveClient(client);
+        close(client);
+    });
 }
 
 AnswerLosingProxy::~AnswerLosingProxy()
 {
-    m_stopping = true;
-    shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
-    close(m_listener);
-}
-
-QString AnswerLosingProxy::address() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
-}
-
-void AnswerLosingProxy::serve()
-{
-    while (!m_stopping) {
-        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        serveClient(client);
-        close(client);
-    }
+    m_listener.stop();
 }
 
 // One request per connection: the simulator is asked to close after its answer, and so is the client.
@@ -102,18 +61,15 @@ void AnswerLosingProxy::serveClient(int client)
     const QByteArray path = line.value(1).split('?').value(0);
     request.insert(lineEnd + 2, "Connection: close\r\n");
 
-    const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(m_upstreamPort));
+    const int upstream = connectLoopback(m_upstreamPort);
     QByteArray answer;
-    if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && sendAll(upstream, request)) {
+    if (upstream >= 0 && sendAll(upstream, request)) {
         char buffer[65536];
         for (ssize_t n; (n = recv(upstream, buffer, sizeof buffer, 0)) > 0;)
             answer.append(buffer, n);
     }
-    close(upstream);
+    if (upstream >= 0)
+        close(upstream);
     if (line.value(0) == m_method && path == m_path) {
         ++m_lost;
         return;

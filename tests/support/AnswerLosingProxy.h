@@ -1,10 +1,11 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
-#include <thread>
 
 // A loopback proxy in front of the courier simulator. It passes every request on; for the one method and path it
 // is told, it lets the simulator carry the request out and then closes the client's connection instead of
@@ -18,19 +19,15 @@ public:
     AnswerLosingProxy& operator=(const AnswerLosingProxy&) = delete;
 
     // "127.0.0.1:PORT", as firma_servicii_web.adresa_ip holds it.
-    QString address() const;
+    QString address() const { return m_listener.address(); }
     int answersLost() const { return m_lost; }
 
 private:
-    void serve();
     void serveClient(int client);
 
     int m_upstreamPort;
     QByteArray m_method;
     QByteArray m_path;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping { false };
     std::atomic<int> m_lost { 0 };
-    std::thread m_thread;
+    LoopbackListener m_listener;
 };
