@@ -45,7 +45,7 @@ TEST_P(AwbOrderOperation, ReadsTheAnswer)
         : c.op == Op::DeleteAwb                ? QStringLiteral("/awb")
                                                : QStringLiteral("/order");
     courier->vTokenFanCourier = QStringLiteral("t");
-    answer(creates ? QStringLiteral("POST") : QStringLiteral("DELETE"), path, c.status, c.body);
+    sim().answer(creates ? QStringLiteral("POST") : QStringLiteral("DELETE"), path, c.status, c.body);
 
     const QString expected = QString::fromUtf8(c.expected).replace(QStringLiteral("$C"), QString::fromUtf8(c.body));
     QString result;

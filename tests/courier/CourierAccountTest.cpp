@@ -136,7 +136,7 @@ TEST_F(CourierTest, LoginGoesWhereTheOperationGoes)
 
     EXPECT_THROW(courier->procAwbFanCourierLogin(gone), TransportError);
     ASSERT_TRUE(courier->vTokenFanCourier.isEmpty());
-    answer(QStringLiteral("GET"), QStringLiteral("reports/awb/tracking"), 200, awbTracked);
+    sim().answer(QStringLiteral("GET"), QStringLiteral("reports/awb/tracking"), 200, awbTracked);
     EXPECT_EQ(courier->procAwbFanCourierAWBStatus(live, QStringLiteral("9")).status, QStringLiteral("Livrat"));
     const auto log = sim().log();
     ASSERT_EQ(log.size(), 2u);

@@ -38,19 +38,6 @@ protected:
     static QString pass() { return QStringLiteral("testing"); }
     static QString clientId() { return QStringLiteral("7032158"); }
 
-    // Answers the next request to `path` with `status` and `body`.
-    static void answer(const QString& method, const QString& path, int status, const QByteArray& body,
-                       const QString& contentType = QStringLiteral("application/json"))
-    {
-        ScriptedAnswer a;
-        a.method = method;
-        a.path = path;
-        a.status = status;
-        a.body = body;
-        a.contentType = contentType;
-        sim().script(a);
-    }
-
     QTemporaryDir m_labels;
     std::unique_ptr<TfProcAwbTerti> courier;
 

@@ -49,7 +49,7 @@ TEST_F(CourierToken, ExplicitLoginReplacesTheToken)
     EXPECT_NE(courier->vTokenFanCourier, QStringLiteral("old-token"));
     EXPECT_TRUE(courier->vTokenFanCourier.contains(u'|'));
 
-    answer(QStringLiteral("POST"), QStringLiteral("/login"), 200, R"({"data":{"token":12345}})");
+    sim().answer(QStringLiteral("POST"), QStringLiteral("/login"), 200, R"({"data":{"token":12345}})");
     courier->procAwbFanCourierLogin(base(), user(), pass());
     EXPECT_EQ(courier->vTokenFanCourier, QStringLiteral("12345"));
 }
@@ -69,7 +69,7 @@ TEST_F(CourierToken, RejectedTokenStaysUntilTheNextLogin)
         << message.toStdString();
     EXPECT_EQ(courier->vTokenFanCourier, token);
 
-    answer(QStringLiteral("POST"), QStringLiteral("intern-awb"), 401, R"({"message":"Unauthenticated."})");
+    sim().answer(QStringLiteral("POST"), QStringLiteral("intern-awb"), 401, R"({"message":"Unauthenticated."})");
     EXPECT_EQ(errorOf([&] { courier->procAwbFanCourierInternAWB(base(), user(), pass(), QStringLiteral("{}")); }),
               QStringLiteral("(Eroare AWB Intern) - StatusCode = 401, content = {\"message\":\"Unauthenticated.\"}"));
     EXPECT_EQ(courier->vTokenFanCourier, token);
@@ -81,8 +81,8 @@ TEST_F(CourierToken, RejectedTokenStaysUntilTheNextLogin)
 
 TEST_F(CourierToken, FailedImplicitLoginStopsTheOperation)
 {
-    answer(QStringLiteral("POST"), QStringLiteral("/login"), 401,
-           R"({"status":"error","message":"These credentials do not match our records."})");
+    sim().answer(QStringLiteral("POST"), QStringLiteral("/login"), 401,
+                 R"({"status":"error","message":"These credentials do not match our records."})");
     EXPECT_EQ(errorOf([&] {
                   courier->procAwbFanCourierDeleteOrder(base(), user(), pass(), clientId(), QStringLiteral("5"));
               }),
@@ -97,7 +97,7 @@ TEST_F(CourierToken, BaseUrlWithOrWithoutTrailingSlashGivesTheSamePaths)
         sim().reset();
         courier->vTokenFanCourier.clear();
         track(baseUrl);
-        answer(QStringLiteral("GET"), QStringLiteral("awb/label"), 200, "%PDF-1.4");
+        sim().answer(QStringLiteral("GET"), QStringLiteral("awb/label"), 200, "%PDF-1.4");
         courier->procAwbFanCourierAWBPdf(baseUrl, user(), pass(), clientId(), QStringLiteral("1"));
         const auto log = sim().log();
         ASSERT_EQ(log.size(), 3u);
@@ -122,7 +122,7 @@ class LoginFailure : public CourierTest, public ::testing::WithParamInterface<Lo
 TEST_P(LoginFailure, KeepsTheEarlierToken)
 {
     courier->vTokenFanCourier = QStringLiteral("old-token");
-    answer(QStringLiteral("POST"), QStringLiteral("/login"), GetParam().status, GetParam().body);
+    sim().answer(QStringLiteral("POST"), QStringLiteral("/login"), GetParam().status, GetParam().body);
     EXPECT_EQ(errorOf([&] { courier->procAwbFanCourierLogin(base(), user(), pass()); }),
               QString::fromUtf8(GetParam().expected));
     EXPECT_EQ(courier->vTokenFanCourier, QStringLiteral("old-token"));
@@ -208,7 +208,7 @@ TEST_P(ServerError, FailsWithTheStatusLine)
           } },
     };
     for (const auto& [path, operation] : operations) {
-        answer(QString(), path, GetParam().status, R"({"status":"error"})");
+        sim().answer(QString(), path, GetParam().status, R"({"status":"error"})");
         EXPECT_EQ(errorOf(operation), expected) << path.toStdString();
         EXPECT_EQ(courier->RESTResponse1.statusCode, GetParam().status);
     }
@@ -347,7 +347,7 @@ TEST_F(CourierTransport, RedirectsAreFollowedAndTheLastStatusLineCounts)
     moved.status = 302;
     moved.headers = { { QStringLiteral("Location"), QStringLiteral("/elsewhere/awb") } };
     sim().script(moved);
-    answer(QString(), QStringLiteral("/elsewhere/awb"), 200, R"({"status":"success"})");
+    sim().answer(QString(), QStringLiteral("/elsewhere/awb"), 200, R"({"status":"success"})");
     EXPECT_EQ(courier->procAwbFanCourierDeleteAwb(base(), user(), pass(), clientId(), QStringLiteral("9")),
               QStringLiteral("OK"));
     const auto log = sim().log();
@@ -356,7 +356,7 @@ TEST_F(CourierTransport, RedirectsAreFollowedAndTheLastStatusLineCounts)
     EXPECT_EQ(log[1].header(QStringLiteral("authorization")), QStringLiteral("Bearer t"));
 
     sim().script(moved);
-    answer(QString(), QStringLiteral("/elsewhere/awb"), 503, "{}");
+    sim().answer(QString(), QStringLiteral("/elsewhere/awb"), 503, "{}");
     EXPECT_EQ(
         errorOf([&] { courier->procAwbFanCourierDeleteAwb(base(), user(), pass(), clientId(), QStringLiteral("9")); }),
         QStringLiteral("HTTP/1.1 503 Service Unavailable"));
@@ -369,7 +369,7 @@ TEST_F(CourierTransport, CookiesAreKeptBetweenRequests)
     login.body = R"({"status":"success","data":{"token":"1|abc"}})";
     login.headers = { { QStringLiteral("Set-Cookie"), QStringLiteral("sid=s1; Path=/") } };
     sim().script(login);
-    answer(QString(), QStringLiteral("/awb"), 200, R"({"status":"success"})");
+    sim().answer(QString(), QStringLiteral("/awb"), 200, R"({"status":"success"})");
     courier->procAwbFanCourierDeleteAwb(base(), user(), pass(), clientId(), QStringLiteral("9"));
     const auto log = sim().log();
     ASSERT_EQ(log.size(), 2u);
@@ -387,7 +387,7 @@ TEST_F(CourierTransport, ReadingRequestsOutliveManyClosedKeptAliveConnections)
     client.setBaseUrl(base());
     request.setResource(QStringLiteral("awb/label"));
     const QByteArray pdf = "%PDF-1.4 label";
-    answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
     request.execute(); // opens the connection that the next requests reuse
     for (int i = 1; i <= 8; ++i) {
         SCOPED_TRACE(i);
@@ -395,7 +395,7 @@ TEST_F(CourierTransport, ReadingRequestsOutliveManyClosedKeptAliveConnections)
         closed.path = QStringLiteral("/awb/label");
         closed.drop = true;
         sim().script(closed);
-        answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
+        sim().answer(QString(), QStringLiteral("/awb/label"), 200, pdf, QStringLiteral("application/pdf"));
         ASSERT_EQ(errorOf([&] { request.execute(); }), QString());
         EXPECT_EQ(response.rawBytes, pdf);
     }
@@ -410,10 +410,12 @@ TEST_F(CourierTransport, OversizedBodyIsRefused)
     RestRequest request(client, response);
     client.setBaseUrl(base());
     request.setResource(QStringLiteral("awb/label"));
-    answer(QString(), QStringLiteral("/awb/label"), 200, QByteArray(1000, 'x'), QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, QByteArray(1000, 'x'),
+                 QStringLiteral("application/pdf"));
     request.execute();
     EXPECT_EQ(response.rawBytes.size(), 1000);
-    answer(QString(), QStringLiteral("/awb/label"), 200, QByteArray(1001, 'x'), QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, QByteArray(1001, 'x'),
+                 QStringLiteral("application/pdf"));
     EXPECT_EQ(errorOf([&] { request.execute(); }),
               QStringLiteral("REST request failed: raspunsul serverului depaseste 1000 octeti"));
 }

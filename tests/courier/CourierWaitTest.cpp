@@ -89,8 +89,8 @@ protected:
 
 TEST_F(CourierWaitTest, EveryOperationRunsThroughTheInstalledWait)
 {
-    answer(QStringLiteral("POST"), QStringLiteral("/intern-awb"), 200, R"({"response":[{"awbNumber":"7"}]})");
-    answer(QStringLiteral("POST"), QStringLiteral("/order"), 201, R"({"data":{"id":5}})");
+    sim().answer(QStringLiteral("POST"), QStringLiteral("/intern-awb"), 200, R"({"response":[{"awbNumber":"7"}]})");
+    sim().answer(QStringLiteral("POST"), QStringLiteral("/order"), 201, R"({"data":{"id":5}})");
     QString status, date, content;
     EXPECT_EQ(courier->procAwbFanCourierInternAWB(base(), user(), pass(), QStringLiteral("{}")), QStringLiteral("7"));
     EXPECT_EQ(courier->procAwbFanCourierOrder(base(), user(), pass(), QStringLiteral("{}")), QStringLiteral("5"));

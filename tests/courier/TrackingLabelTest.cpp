@@ -23,9 +23,9 @@ protected:
     void check(const TrackCase& c, bool order)
     {
         courier->vTokenFanCourier = QStringLiteral("t");
-        answer(QStringLiteral("GET"),
-               order ? QStringLiteral("/reports/orders/tracking") : QStringLiteral("/reports/awb/tracking"), c.status,
-               c.body);
+        sim().answer(QStringLiteral("GET"),
+                     order ? QStringLiteral("/reports/orders/tracking") : QStringLiteral("/reports/awb/tracking"),
+                     c.status, c.body);
         QString status = QStringLiteral("x"), date = QStringLiteral("x"), content = QStringLiteral("x");
         const QString message = errorOf([&] {
             if (order)
@@ -225,17 +225,17 @@ TEST_F(CourierFollowUp, LabelIsWrittenWholeAndReplaced)
     const QString expectedPath = m_labels.path() + QStringLiteral("/awb.pdf");
     QByteArray first("%PDF-1.4\n\0\x01\xff binary", 20);
     first.append(QByteArray(10 * 1024 * 1024, 'L'));
-    answer(QString(), QStringLiteral("/awb/label"), 200, first, QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, first, QStringLiteral("application/pdf"));
     EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")), expectedPath);
     EXPECT_TRUE(fileBytes(expectedPath) == first);
 
     const QByteArray second = "%PDF-1.7\n%%EOF\n";
-    answer(QString(), QStringLiteral("/awb/label"), 200, second, QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, second, QStringLiteral("application/pdf"));
     EXPECT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("2")), expectedPath);
     EXPECT_EQ(fileBytes(expectedPath), second);
 
     const QByteArray refused = R"({"status":"fail","message":"AWB inexistent"})";
-    answer(QString(), QStringLiteral("/awb/label"), 404, refused);
+    sim().answer(QString(), QStringLiteral("/awb/label"), 404, refused);
     QString path = QStringLiteral("untouched");
     EXPECT_EQ(errorOf([&] {
                   path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("3"));
@@ -274,11 +274,11 @@ TEST_F(CourierFollowUp, AnswerThatIsNotAPdfIsNoLabel)
     };
     courier->vTokenFanCourier = QStringLiteral("t");
     const QString target = m_labels.path() + QStringLiteral("/awb.pdf");
-    answer(QString(), QStringLiteral("/awb/label"), 200, earlier, QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, earlier, QStringLiteral("application/pdf"));
     ASSERT_EQ(courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")), target);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        answer(QString(), QStringLiteral("/awb/label"), 200, c.body, c.contentType);
+        sim().answer(QString(), QStringLiteral("/awb/label"), 200, c.body, c.contentType);
         QString path = QStringLiteral("untouched");
         EXPECT_EQ(errorOf([&] {
                       path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(),
@@ -296,7 +296,7 @@ TEST_F(CourierFollowUp, UnwritableLabelFailsWithTheFileError)
 {
     ASSERT_TRUE(QDir(m_labels.path()).mkdir(QStringLiteral("awb.pdf")));
     courier->vTokenFanCourier = QStringLiteral("t");
-    answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
     QString path = QStringLiteral("untouched");
     const QString message = errorOf(
         [&] { path = courier->procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1")); });
@@ -319,7 +319,7 @@ TEST_F(CourierFollowUp, DefaultLabelDirectoryIsPrivateToTheUser)
     EXPECT_EQ(defaults.labelFilePath(), expected);
 
     defaults.vTokenFanCourier = QStringLiteral("t");
-    answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
+    sim().answer(QString(), QStringLiteral("/awb/label"), 200, "%PDF-1.4", QStringLiteral("application/pdf"));
     const QString path = defaults.procAwbFanCourierAWBPdf(base(), user(), pass(), clientId(), QStringLiteral("1"));
     if (saved.isNull())
         qunsetenv("XDG_DATA_HOME");

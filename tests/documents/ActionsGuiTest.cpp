@@ -97,7 +97,6 @@ private:
     void typeFilter(DataGrid* grid, const char* field, const QString& text);
     QStringList deletedPaths() const;
 
-    std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
     InterruptedMessages m_messages;
     RecordingFileOpener m_opener;
@@ -109,14 +108,12 @@ private:
 
 void ActionsGuiTest::initTestCase()
 {
-    m_sim = std::make_unique<CourierSim>();
-    m_world = std::make_unique<ShipmentWorld>(*m_sim);
+    m_world = std::make_unique<ShipmentWorld>();
 }
 
 void ActionsGuiTest::cleanupTestCase()
 {
     m_world.reset();
-    m_sim.reset();
 }
 
 void ActionsGuiTest::init()
@@ -210,7 +207,7 @@ QString ActionsGuiTest::lastError() const
 std::vector<ReceivedRequest> ActionsGuiTest::deletions() const
 {
     std::vector<ReceivedRequest> found;
-    for (const ReceivedRequest& request : m_sim->log()) {
+    for (const ReceivedRequest& request : m_world->sim.log()) {
         if (request.method == QLatin1String("DELETE"))
             found.push_back(request);
     }
@@ -262,7 +259,7 @@ void ActionsGuiTest::buttonsBeforeASearch()
         QVERIFY(m_messages.entries[0].isError);
         QCOMPARE(m_messages.last(), c.message);
     }
-    QVERIFY(m_sim->log().empty());
+    QVERIFY(m_world->sim.log().empty());
     QVERIFY(m_opener.opened.isEmpty());
     QVERIFY(!m_form.isVisible());
 }
@@ -373,7 +370,7 @@ void ActionsGuiTest::buttonsActOnlyOnTheRowsShown()
                                  "values (current_date, 'RepServ', 'S1', 1, 'Laptop')"));
     search();
     QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
-    const std::size_t requestsBefore = m_sim->log().size();
+    const std::size_t requestsBefore = m_world->sim.log().size();
 
     DataGrid* documents = m_window->documentGrid();
     const bool documentHidden = hidden != QLatin1String("shipments filtered");
@@ -425,7 +422,7 @@ void ActionsGuiTest::buttonsActOnlyOnTheRowsShown()
     }
     QVERIFY(!m_form.isVisible());
     QVERIFY(m_opener.opened.isEmpty());
-    QCOMPARE(m_sim->log().size(), requestsBefore);
+    QCOMPARE(m_world->sim.log().size(), requestsBefore);
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("id_order")), idOrder);
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
 
@@ -583,7 +580,7 @@ void ActionsGuiTest::failedAwbDeletionKeepsTheRowWithoutOrderAndCanBeResumed()
     refused.path = QStringLiteral("/awb");
     refused.status = 422;
     refused.body = R"({"status":"fail","message":"Serviciu indisponibil"})";
-    m_sim->script(refused);
+    m_world->sim.script(refused);
 
     click("BitBtn1");
     QVERIFY2(lastError().startsWith(QStringLiteral("(Eroare ")), qPrintable(lastError()));
@@ -661,7 +658,7 @@ void ActionsGuiTest::deletionFinishesTheShipmentItStartedWith()
              qPrintable(sent[0]));
     QVERIFY2(sent[1].startsWith(QStringLiteral("/awb?")) && sent[1].contains(QStringLiteral("awb=") + nrAwb),
              qPrintable(sent[1]));
-    QCOMPARE(m_sim->awbDeleted(nrAwb), std::optional<bool>(true));
+    QCOMPARE(m_world->sim.awbDeleted(nrAwb), std::optional<bool>(true));
     QCOMPARE(m_world->column(nrAwb, QStringLiteral("nr_awb")), QStringLiteral("<none>"));
     if (!otherOrder.isEmpty())
         QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherId);
@@ -697,7 +694,7 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
     QCOMPARE(lastError(), message);
     QCOMPARE(deletedPaths().size(), 1);
     QVERIFY2(deletedPaths()[0].startsWith(QStringLiteral("/order?")), qPrintable(deletedPaths()[0]));
-    QCOMPARE(m_sim->awbDeleted(nrAwb), std::optional<bool>(false));
+    QCOMPARE(m_world->sim.awbDeleted(nrAwb), std::optional<bool>(false));
     QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherOrder);
 
     // Gone before the button is pressed: the shipment then current is not the one the operator chose.
@@ -716,7 +713,7 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
              QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
                  .arg(thirdAwb));
     QCOMPARE(deletedPaths().size(), 1);
-    QCOMPARE(m_sim->awbDeleted(thirdAwb), std::optional<bool>(false));
+    QCOMPARE(m_world->sim.awbDeleted(thirdAwb), std::optional<bool>(false));
     QCOMPARE(m_world->column(otherAwb, QStringLiteral("id_order")), otherOrder);
 }
 
@@ -761,7 +758,7 @@ void ActionsGuiTest::refusedDeletionAsksWhetherToForgetTheRecord()
         unauthorised.path = QStringLiteral("/awb");
         unauthorised.status = 401;
         unauthorised.body = R"({"message":"Unauthenticated."})";
-        m_sim->script(unauthorised);
+        m_world->sim.script(unauthorised);
         expectedDeletions = { QStringLiteral("/awb") };
     } else {
         nrAwb = m_world->bookShipment(key);
@@ -885,7 +882,7 @@ void ActionsGuiTest::bulkRefreshListsFailedShipmentsInAnErrorBox()
 void ActionsGuiTest::currentStatusIsShownInTheViewer()
 {
     const QString nrAwb = m_world->bookShipment(addDoc("S1"));
-    m_sim->setAwbEvents(nrAwb, 1);
+    m_world->sim.setAwbEvents(nrAwb, 1);
     search();
     const Viewer viewer = clickForViewer("ButtonVizualizeazaStatusAWB");
     QVERIFY(viewer.opened);

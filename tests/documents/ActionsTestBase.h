@@ -65,16 +65,6 @@ protected:
         return key;
     }
 
-    static void answer(const QString& method, const QString& path, int status, const QByteArray& body)
-    {
-        ScriptedAnswer scripted;
-        scripted.method = method;
-        scripted.path = path;
-        scripted.status = status;
-        scripted.body = body;
-        s_sim->script(scripted);
-    }
-
     static inline std::unique_ptr<CourierSim> s_sim;
     ShipmentWorld world { *s_sim };
     DocumentLists lists { world.dmCon.conKorlin };

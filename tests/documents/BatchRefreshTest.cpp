@@ -103,7 +103,7 @@ TEST_F(BatchRefresh, WhatTheBatchDoesNotAnswerIsAskedAlone)
                                awbRow(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"),
                                       QStringLiteral("2025-09-03 14:05:09")) })
             : QByteArray(R"({"status":"fail","message":"The given data was invalid."})");
-        answer(QStringLiteral("GET"), kAwbTracking, c.status, body);
+        s_sim->answer(QStringLiteral("GET"), kAwbTracking, c.status, body);
 
         EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
         std::vector<QStringList> expected { awbs };
@@ -146,8 +146,8 @@ TEST_F(BatchRefresh, IdRefusedAloneJoinsTheErrorsAndThePassGoesOn)
         SCOPED_TRACE(c.name);
         book(3);
         // The batch is refused, then the first shipment's id alone; the other two are answered as usual.
-        answer(QStringLiteral("GET"), c.path, 422, refusal);
-        answer(QStringLiteral("GET"), c.path, c.status, refusal);
+        s_sim->answer(QStringLiteral("GET"), c.path, 422, refusal);
+        s_sim->answer(QStringLiteral("GET"), c.path, c.status, refusal);
         const QString singleMessage = QStringLiteral("(Eroare %1) - StatusCode = %2, content = ")
                                           .arg(c.word.isEmpty() ? QStringLiteral("status AWB") : c.word)
                                           .arg(c.status)
@@ -268,10 +268,10 @@ TEST_F(BatchRefresh, FailureQuotesTheShipmentsOwnRow)
 {
     book(3);
     const QString badRow = awbRow(awbs[1], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("ieri"));
-    answer(QStringLiteral("GET"), kAwbTracking, 200,
-           trackingAnswer({ awbRow(awbs[0], QStringLiteral("C0"), QStringLiteral("Expeditie ridicata"),
-                                   QStringLiteral("2025-09-01 09:00:00")),
-                            QStringLiteral("{\"awbNumber\":\"%1\",\"content\":\"\"}").arg(awbs[2]), badRow }));
+    s_sim->answer(QStringLiteral("GET"), kAwbTracking, 200,
+                  trackingAnswer({ awbRow(awbs[0], QStringLiteral("C0"), QStringLiteral("Expeditie ridicata"),
+                                          QStringLiteral("2025-09-01 09:00:00")),
+                                   QStringLiteral("{\"awbNumber\":\"%1\",\"content\":\"\"}").arg(awbs[2]), badRow }));
 
     const QString message = errorOf([&] { actions.refreshAllStatuses(); });
     EXPECT_EQ(message,

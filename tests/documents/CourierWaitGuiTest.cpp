@@ -53,7 +53,6 @@ private:
     QString bookShipment();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
     ThreadedCourierWait m_wait;
     RecordingMessages m_messages;
@@ -68,8 +67,7 @@ private:
 
 void CourierWaitGuiTest::initTestCase()
 {
-    m_sim = std::make_unique<CourierSim>();
-    m_world = std::make_unique<ShipmentWorld>(*m_sim);
+    m_world = std::make_unique<ShipmentWorld>();
     CourierWait::install(&m_wait);
 }
 
@@ -77,7 +75,6 @@ void CourierWaitGuiTest::cleanupTestCase()
 {
     CourierWait::install(nullptr);
     m_world.reset();
-    m_sim.reset();
 }
 
 void CourierWaitGuiTest::init()
@@ -157,7 +154,7 @@ void CourierWaitGuiTest::slowTracking(const QString& nrAwb, int delayMs)
     answer.body =
         awbTrackingAnswer(nrAwb, QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("2025-09-02 14:30:00"));
     answer.delayMs = delayMs;
-    m_sim->script(answer);
+    m_world->sim.script(answer);
 }
 
 void CourierWaitGuiTest::slowTrackingKeepsTheWindowPaintingAndEndsAsAFastOne()
@@ -226,7 +223,7 @@ void CourierWaitGuiTest::stateChangingRequestCannotBeAbandoned()
     answer.path = QStringLiteral("/order");
     answer.body = R"({"status":"success","message":"ok"})";
     answer.delayMs = 1200;
-    m_sim->script(answer);
+    m_world->sim.script(answer);
 
     bool stillUp = false;
     const Observed seen = run("BitBtn1", [&](CourierWaitIndicator* indicator) {

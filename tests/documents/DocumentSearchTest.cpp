@@ -1,11 +1,9 @@
 #include "documents/DocumentSearch.h"
 #include "CourierSim.h"
 #include "DocumentSeed.h"
-#include "TestDb.h"
-#include "app/TdmColvarin.h"
+#include "LoggedIn.h"
 #include "core/AppError.h"
 #include "courier/TfProcAwbTerti.h"
-#include "db/TdmCon.h"
 #include "documents/DocumentLists.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Days, SearchPeriodStartTest,
                                            MonthBackCase { QDate(2024, 2, 29), QDate(2024, 1, 29) }));
 
 // The search with the courier token renewal, against the simulator.
-class DocumentSearchTest : public ::testing::Test
+class DocumentSearchTest : public ::testing::Test, protected LoggedIn
 {
 public:
     static void SetUpTestSuite() { s_sim = std::make_unique<CourierSim>(); }
@@ -53,25 +51,19 @@ protected:
     void SetUp() override
     {
         s_sim->reset();
-        db.resetAll();
         TestDb::World world;
         world.appTitle = QStringLiteral("wcolvarin");
         world.courierBaseUrl = s_sim->baseUrl();
-        db.seedWorld(world);
+        logIn(world);
         seed::march(db.business());
-        dmCon = std::make_unique<TdmCon>(TestCluster::get().settings());
-        dmCon->glUser = QStringLiteral("ion");
-        dmCon->glUserRol = QStringLiteral("AWB");
-        dmColvarin = std::make_unique<TdmColvarin>(dmCon->conKorlin);
-        dmColvarin->loadConfiguration();
         CourierOptions options;
         options.http.connectTimeoutMs = 2000;
         options.http.readTimeoutMs = 2000;
         courier = std::make_unique<TfProcAwbTerti>(options);
-        lists = std::make_unique<DocumentLists>(dmCon->conKorlin);
+        lists = std::make_unique<DocumentLists>(dmCon.conKorlin);
     }
 
-    void search() { searchDocuments(*lists, *dmCon, *dmColvarin, *courier, QDate(2025, 3, 1), QDate(2025, 3, 31)); }
+    void search() { searchDocuments(*lists, dmCon, dmColvarin, *courier, QDate(2025, 3, 1), QDate(2025, 3, 31)); }
 
     static int logins()
     {
@@ -81,9 +73,6 @@ protected:
         return count;
     }
 
-    TestDb db;
-    std::unique_ptr<TdmCon> dmCon;
-    std::unique_ptr<TdmColvarin> dmColvarin;
     std::unique_ptr<TfProcAwbTerti> courier;
     std::unique_ptr<DocumentLists> lists;
     static inline std::unique_ptr<CourierSim> s_sim;
@@ -91,7 +80,7 @@ protected:
 
 TEST_F(DocumentSearchTest, EverySearchRenewsTheTokenWithOneLogin)
 {
-    ASSERT_EQ(dmColvarin->glBaseUrl, s_sim->baseUrl());
+    ASSERT_EQ(dmColvarin.glBaseUrl, s_sim->baseUrl());
     search();
     EXPECT_EQ(lists->dsRepServ().rowCount(), 4);
     EXPECT_EQ(logins(), 1);
@@ -123,7 +112,7 @@ TEST_F(DocumentSearchTest, FailingCourierLeavesTheResultAndTheTokenAlone)
     EXPECT_EQ(courier->vTokenFanCourier, token);
 
     // No courier at all: nothing to report either.
-    dmColvarin->glBaseUrl = QStringLiteral("http://127.0.0.1:1");
+    dmColvarin.glBaseUrl = QStringLiteral("http://127.0.0.1:1");
     ASSERT_NO_THROW(search());
     EXPECT_EQ(lists->dsRepServ().rowCount(), 5);
     EXPECT_EQ(courier->vTokenFanCourier, token);
@@ -131,13 +120,13 @@ TEST_F(DocumentSearchTest, FailingCourierLeavesTheResultAndTheTokenAlone)
 
 TEST_F(DocumentSearchTest, EmptyRoleSendsNoLogin)
 {
-    dmCon->glUserRol.clear();
+    dmCon.glUserRol.clear();
     EXPECT_THROW(search(), AppError);
     EXPECT_EQ(logins(), 0);
     EXPECT_FALSE(lists->isOpen());
 
     // Any other role lists nothing but still renews the token.
-    dmCon->glUserRol = QStringLiteral("Vizualizare");
+    dmCon.glUserRol = QStringLiteral("Vizualizare");
     search();
     EXPECT_TRUE(lists->isOpen());
     EXPECT_EQ(lists->dsRepServ().rowCount(), 0);

@@ -1,6 +1,7 @@
 #include "CourierSim.h"
 #include "DocumentSeed.h"
 #include "TestDb.h"
+#include "WidgetSteps.h"
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
 #include "courier/TfProcAwbTerti.h"
@@ -53,11 +54,6 @@ private Q_SLOTS:
     void jsonViewerShowsTheTextLaidOutAndForgetsItOnClose();
 
 private:
-    template <typename T>
-    T* child(const char* name) const
-    {
-        return m_window->findChild<T*>(QLatin1String(name));
-    }
     void searchMarch();
     QStringList shown(DataGrid* grid, const char* field) const;
     void clickRow(DataGrid* grid, int row);
@@ -113,9 +109,9 @@ void DocumentWindowGuiTest::cleanup()
 
 void DocumentWindowGuiTest::searchMarch()
 {
-    child<QDateEdit>("cxDateEditIncep")->setDate(QDate(2025, 3, 1));
-    child<QDateEdit>("cxDateEditSf")->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(child<QPushButton>("ButtonCauta"), Qt::LeftButton);
+    child<QDateEdit>(m_window.get(), "cxDateEditIncep")->setDate(QDate(2025, 3, 1));
+    child<QDateEdit>(m_window.get(), "cxDateEditSf")->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCauta"), Qt::LeftButton);
 }
 
 QStringList DocumentWindowGuiTest::shown(DataGrid* grid, const char* field) const
@@ -140,14 +136,14 @@ void DocumentWindowGuiTest::clickRow(DataGrid* grid, int row)
 void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("fRepServCauta"));
-    QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("Documente - AWB aducere de la terti"));
-    QCOMPARE(child<QLabel>("Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QVERIFY(child<QLabel>("Label1")->font().bold());
-    QCOMPARE(child<QGroupBox>("GroupBox1")->title(), QStringLiteral("Perioada"));
+    QCOMPARE(child<QLabel>(m_window.get(), "Label1")->text(), QStringLiteral("Documente - AWB aducere de la terti"));
+    QCOMPARE(child<QLabel>(m_window.get(), "Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(child<QLabel>(m_window.get(), "Label1")->font().bold());
+    QCOMPARE(child<QGroupBox>(m_window.get(), "GroupBox1")->title(), QStringLiteral("Perioada"));
     for (const char* inGroup : { "cxDateEditIncep", "cxDateEditSf", "ButtonCauta" })
-        QVERIFY2(child<QGroupBox>("GroupBox1")->findChild<QWidget*>(QLatin1String(inGroup)), inGroup);
-    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("AWB aducere"));
-    QVERIFY(child<QLabel>("Label2")->font().bold());
+        QVERIFY2(child<QGroupBox>(m_window.get(), "GroupBox1")->findChild<QWidget*>(QLatin1String(inGroup)), inGroup);
+    QCOMPARE(child<QLabel>(m_window.get(), "Label2")->text(), QStringLiteral("AWB aducere"));
+    QVERIFY(child<QLabel>(m_window.get(), "Label2")->font().bold());
 
     const std::pair<const char*, const char*> buttons[] = {
         { "ButtonCauta", "Cauta" },
@@ -160,24 +156,26 @@ void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
         { "BitBtn1", "Sterge AWB si comanda ridicare" }
     };
     for (const auto& [name, caption] : buttons) {
-        auto* button = child<QPushButton>(name);
+        auto* button = child<QPushButton>(m_window.get(), name);
         QVERIFY2(button, name);
         QCOMPARE(button->text(), QString::fromUtf8(caption));
     }
-    QCOMPARE(child<QPushButton>("BitBtn1")->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    QVERIFY(child<QPushButton>("BitBtn1")->font().bold());
+    QCOMPARE(child<QPushButton>(m_window.get(), "BitBtn1")->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QVERIFY(child<QPushButton>(m_window.get(), "BitBtn1")->font().bold());
     // The long caption wraps instead of widening the row.
-    QVERIFY(child<QPushButton>("ButtonPreluareStatus")->height() > child<QPushButton>("ButtonCauta")->height());
+    QVERIFY(child<QPushButton>(m_window.get(), "ButtonPreluareStatus")->height()
+            > child<QPushButton>(m_window.get(), "ButtonCauta")->height());
 
     for (const char* grid : { "cxGrid1", "cxGrid2", "cxGrid3" })
-        QVERIFY2(child<DataGrid>(grid), grid);
-    QVERIFY(child<DataGrid>("cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
-    QVERIFY(!child<DataGrid>("cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
+        QVERIFY2(child<DataGrid>(m_window.get(), grid), grid);
+    QVERIFY(child<DataGrid>(m_window.get(), "cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
+    QVERIFY(
+        !child<DataGrid>(m_window.get(), "cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
     // Each grid has its filter row.
     for (const auto& [grid, cell] : { std::pair { "cxGrid1", "filter_partener" },
                                       { "cxGrid2", "filter_articol" },
                                       { "cxGrid3", "filter_nr_awb" } })
-        QVERIFY2(child<DataGrid>(grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
+        QVERIFY2(child<DataGrid>(m_window.get(), grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
 }
 
 void DocumentWindowGuiTest::gridsHaveTheirColumns()
@@ -204,9 +202,9 @@ void DocumentWindowGuiTest::gridsHaveTheirColumns()
 void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
 {
     // The show read the day at most one step after m_shownOn (a run across midnight).
-    QDate today = child<QDateEdit>("cxDateEditSf")->date();
+    QDate today = child<QDateEdit>(m_window.get(), "cxDateEditSf")->date();
     QVERIFY(today == m_shownOn || today == m_shownOn.addDays(1));
-    QCOMPARE(child<QDateEdit>("cxDateEditIncep")->date(), today.addMonths(-1));
+    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditIncep")->date(), today.addMonths(-1));
 
     searchMarch();
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
@@ -219,16 +217,16 @@ void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
     const QDate beforeSecondShow = QDate::currentDate();
     m_window->showOrRaise();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    today = child<QDateEdit>("cxDateEditSf")->date();
+    today = child<QDateEdit>(m_window.get(), "cxDateEditSf")->date();
     QVERIFY(today == beforeSecondShow || today == beforeSecondShow.addDays(1));
-    QCOMPARE(child<QDateEdit>("cxDateEditIncep")->date(), today.addMonths(-1));
+    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditIncep")->date(), today.addMonths(-1));
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
     QCOMPARE(m_window->shipmentGrid()->visibleRowCount(), 3);
 
     // "Documente" on a window already shown changes nothing in it.
-    child<QDateEdit>("cxDateEditSf")->setDate(QDate(2025, 3, 31));
+    child<QDateEdit>(m_window.get(), "cxDateEditSf")->setDate(QDate(2025, 3, 31));
     m_window->showOrRaise();
-    QCOMPARE(child<QDateEdit>("cxDateEditSf")->date(), QDate(2025, 3, 31));
+    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditSf")->date(), QDate(2025, 3, 31));
 }
 
 void DocumentWindowGuiTest::searchFillsTheGridsAndDetailsFollowTheSelection()

@@ -113,9 +113,9 @@ TEST_F(BulkRefresh, DeliveredAwbGetsItsCompletionDateAndLeavesLaterPasses)
     const DocumentKey key = addDoc("S1");
     const QString nrAwb = world.bookShipment(key);
     searchAndSelect(QStringLiteral("S1"));
-    answer(QStringLiteral("GET"), kAwbTracking, 200,
-           awbTrackingAnswer(nrAwb, QStringLiteral("S2"), QStringLiteral("Livrat"),
-                             QStringLiteral("2025-09-03 14:05:09")));
+    s_sim->answer(QStringLiteral("GET"), kAwbTracking, 200,
+                  awbTrackingAnswer(nrAwb, QStringLiteral("S2"), QStringLiteral("Livrat"),
+                                    QStringLiteral("2025-09-03 14:05:09")));
 
     EXPECT_EQ(actions.refreshAllStatuses(), QStringLiteral("Statusurile au fost preluate"));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("Livrat"));
@@ -258,7 +258,7 @@ TEST_F(FiveOpenShipments, UnknownOrderInTheMiddleIsListedAndThePassGoesOn)
 TEST_F(FiveOpenShipments, CompletionDateThatDoesNotConvertLeavesOnlyThatAwbAsItWas)
 {
     world.exec(QStringLiteral("update awb_terti_fan set status_awb = 'Expeditie in livrare'"));
-    answer(
+    s_sim->answer(
         QStringLiteral("GET"), kAwbTracking, 200,
         awbTrackingAnswer(awbs[0], QStringLiteral("S2"), QStringLiteral("Livrat"), QStringLiteral("29/11/2023 10:15")));
 
@@ -348,9 +348,9 @@ TEST_F(CurrentStatus, RefreshesAnyShipmentAndAnswersWithTheAwbTracking)
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_order")), QStringLiteral("2025-01-01 09:00:00"));
     EXPECT_EQ(lists.document(QStringLiteral("status_order")).toString(), QStringLiteral("In asteptare"));
 
-    answer(QStringLiteral("GET"), kAwbTracking, 200,
-           awbTrackingAnswer(nrAwb, QStringLiteral("S43"), QStringLiteral("Retur"),
-                             QStringLiteral("2025-09-04 16:20:00")));
+    s_sim->answer(QStringLiteral("GET"), kAwbTracking, 200,
+                  awbTrackingAnswer(nrAwb, QStringLiteral("S43"), QStringLiteral("Retur"),
+                                    QStringLiteral("2025-09-04 16:20:00")));
     actions.refreshCurrentStatus();
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("Retur"));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("data_finalizare_awb")), QStringLiteral("2025-09-04 16:20:00"));
@@ -375,7 +375,7 @@ TEST_F(CurrentStatus, FailedOrderTrackingWritesNothing)
     const QString nrAwb = world.bookShipment(key);
     searchAndSelect(QStringLiteral("S1"));
     const QByteArray refused = R"({"status":"fail","message":"Comanda nu exista"})";
-    answer(QStringLiteral("GET"), kOrderTracking, 200, refused);
+    s_sim->answer(QStringLiteral("GET"), kOrderTracking, 200, refused);
 
     EXPECT_EQ(errorOf([&] { actions.refreshCurrentStatus(); }),
               QStringLiteral("(Eroare status Order) - Content = ") + QString::fromUtf8(refused));

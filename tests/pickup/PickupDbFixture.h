@@ -1,27 +1,21 @@
 #pragma once
 
+#include "LoggedIn.h"
 #include "PickupSeed.h"
-#include "TestDb.h"
 
-#include "app/TdmColvarin.h"
 #include "core/DocumentKey.h"
-#include "db/TdmCon.h"
 #include "pickup/PickupRecords.h"
 
 #include <gtest/gtest.h>
 
 // A fresh business database with the firm, its working point "SEDIU", the courier account and the partners of
 // seedPickupPartners.
-class PickupDbTest : public ::testing::Test
+class PickupDbTest : public ::testing::Test, protected LoggedIn
 {
 protected:
     void SetUp() override
     {
-        db.resetAll();
-        db.seedWorld(seedWorld());
-        dmCon.glUser = QStringLiteral("ion");
-        dmCon.glDataBase = QStringLiteral("korlin_test");
-        dmColvarin.loadConfiguration();
+        logIn(seedWorld());
         seedPickupPartners(db.business());
     }
 
@@ -38,8 +32,4 @@ protected:
     {
         return DocumentKey { QDate(2025, 9, 1), QString::fromUtf8(tipDoc), QString::fromUtf8(nrDoc) };
     }
-
-    TestDb db;
-    TdmCon dmCon { TestCluster::get().settings() };
-    TdmColvarin dmColvarin { dmCon.conKorlin };
 };

@@ -179,6 +179,18 @@ void CourierSim::reset()
     control("POST", QStringLiteral("reset"));
 }
 
+void CourierSim::answer(const QString& method, const QString& path, int status, const QByteArray& body,
+                        const QString& contentType)
+{
+    ScriptedAnswer scripted;
+    scripted.method = method;
+    scripted.path = path;
+    scripted.status = status;
+    scripted.body = body;
+    scripted.contentType = contentType;
+    script(scripted);
+}
+
 void CourierSim::script(const ScriptedAnswer& answer)
 {
     QJsonObject headers;

@@ -73,6 +73,9 @@ public:
     // Forgets AWBs, orders, tokens, scripted answers, the log and the knobs.
     void reset();
     void script(const ScriptedAnswer& answer);
+    // Answers the next request of `method` (empty: any) to `path` with `status` and `body`.
+    void answer(const QString& method, const QString& path, int status, const QByteArray& body,
+                const QString& contentType = QStringLiteral("application/json"));
     std::vector<ReceivedRequest> log();
     // Distinct client connections that carried courier requests since the last reset.
     int connections();

@@ -2,10 +2,18 @@
 
 #include "courier/FanTypes.h"
 
+ShipmentWorld::ShipmentWorld()
+    : ShipmentWorld(std::make_unique<CourierSim>())
+{ }
+
+ShipmentWorld::ShipmentWorld(std::unique_ptr<CourierSim> ownSim)
+    : m_ownSim(std::move(ownSim))
+    , sim(*m_ownSim)
+    , courier(courierOptions(labels))
+{ }
+
 ShipmentWorld::ShipmentWorld(CourierSim& courierSim)
     : sim(courierSim)
-    , dmCon(TestCluster::get().settings())
-    , dmColvarin(dmCon.conKorlin)
     , courier(courierOptions(labels))
 { }
 
@@ -21,15 +29,11 @@ CourierOptions ShipmentWorld::courierOptions(const QTemporaryDir& labels)
 void ShipmentWorld::reset(const QString& role)
 {
     sim.reset();
-    db.resetAll();
     TestDb::World world;
     world.appTitle = QStringLiteral("wcolvarin");
     world.role = role;
     world.courierBaseUrl = sim.baseUrl();
-    db.seedWorld(world);
-    dmCon.glUser = world.user;
-    dmCon.glUserRol = role;
-    dmColvarin.loadConfiguration();
+    logIn(world);
     courier.vTokenFanCourier.clear();
 }
 

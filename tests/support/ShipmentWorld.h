@@ -1,19 +1,21 @@
 #pragma once
 
 #include "CourierSim.h"
-#include "TestDb.h"
-#include "app/TdmColvarin.h"
+#include "LoggedIn.h"
 #include "courier/TfProcAwbTerti.h"
-#include "db/TdmCon.h"
 #include "documents/DocumentLists.h"
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A business database with the firm and its courier account pointing at a simulator, documents and shipments
 // booked at that simulator; the modules the document window works with, logged in as "ion" with role "AWB".
-class ShipmentWorld
+class ShipmentWorld : public LoggedIn
 {
 public:
+    // With a simulator of its own: what a Qt Test suite makes once in initTestCase.
+    ShipmentWorld();
     explicit ShipmentWorld(CourierSim& sim);
 
     // Empty tables, the world seeded afresh, the simulator reset, a courier client without a token.
@@ -35,15 +37,17 @@ public:
     // Requests the simulator received on `path`, in order.
     std::vector<ReceivedRequest> requests(const QString& path);
 
+private:
+    explicit ShipmentWorld(std::unique_ptr<CourierSim> ownSim);
+    static CourierOptions courierOptions(const QTemporaryDir& labels);
+
+    // Before `sim`, which may refer to it, so that it outlives the client.
+    std::unique_ptr<CourierSim> m_ownSim;
+
+public:
     CourierSim& sim;
-    TestDb db;
-    TdmCon dmCon;
-    TdmColvarin dmColvarin;
     QTemporaryDir labels;
     TfProcAwbTerti courier;
-
-private:
-    static CourierOptions courierOptions(const QTemporaryDir& labels);
 };
 
 // An AWB tracking answer whose last event is `id` / `name` at `date`.

@@ -32,7 +32,6 @@ private:
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
     int rowOf(const QString& numar) const;
 
-    std::unique_ptr<CourierSim> m_sim;
     std::unique_ptr<ShipmentWorld> m_world;
     RecordingMessages m_messages;
     std::unique_ptr<TfVerificareFan> m_window;
@@ -40,14 +39,12 @@ private:
 
 void VerificationGuiTest::initTestCase()
 {
-    m_sim = std::make_unique<CourierSim>();
-    m_world = std::make_unique<ShipmentWorld>(*m_sim);
+    m_world = std::make_unique<ShipmentWorld>();
 }
 
 void VerificationGuiTest::cleanupTestCase()
 {
     m_world.reset();
-    m_sim.reset();
 }
 
 void VerificationGuiTest::init()
@@ -145,20 +142,20 @@ void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
     QVERIFY(m_messages.questions.empty());
     QVERIFY2(m_messages.last().startsWith(QStringLiteral("AWB-ul %1 a fost creat la FanCourier la ").arg(stray)),
              qPrintable(m_messages.last()));
-    m_sim->age(int(m_window->check().generationWindowMs() / 1000) + 60);
+    m_world->sim.age(int(m_window->check().generationWindowMs() / 1000) + 60);
     click("ButtonCautaVerificare");
     grid->setCurrentRow(rowOf(stray));
     click("ButtonStergeLaFan");
     QCOMPARE(m_messages.questions,
              std::vector<QString> { QStringLiteral("Stergeti la FanCourier AWB-ul %1?").arg(stray) });
-    QCOMPARE(m_sim->awbDeleted(stray), std::optional(false));
+    QCOMPARE(m_world->sim.awbDeleted(stray), std::optional(false));
     QCOMPARE(grid->result().rowCount(), 3);
 
     m_messages.clear();
     m_messages.answers.push_back(true);
     click("ButtonStergeLaFan");
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
-    QCOMPARE(m_sim->awbDeleted(stray), std::optional(true));
+    QCOMPARE(m_world->sim.awbDeleted(stray), std::optional(true));
     QCOMPARE(grid->result().rowCount(), 2);
     QCOMPARE(rowOf(stray), -1);
     QCOMPARE(m_world->column(recorded, QStringLiteral("nr_awb")), recorded);
@@ -175,7 +172,7 @@ void VerificationGuiTest::failedSearchKeepsTheListAndSaysWhy()
     refused.path = QStringLiteral("/reports/orders");
     refused.status = 422;
     refused.body = R"({"status":"fail","message":"The date does not match the format d-m-Y."})";
-    m_sim->script(refused);
+    m_world->sim.script(refused);
     child<QDateEdit>(m_window.get(), "cxDateVerificare")->setDate(QDate::currentDate().addDays(-1));
     click("ButtonCautaVerificare");
     QVERIFY(
