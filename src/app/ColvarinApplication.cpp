@@ -9,11 +9,15 @@ ColvarinApplication::ColvarinApplication(Services services)
     , frmLogin(m_loginProcess, *m_services.messages, m_services.rememberedLoginPath, &fMenuColvarin)
     , fAwbFanCourierPreluareTerti(dmCon, *m_services.messages)
     , m_pickupLauncher(fAwbFanCourierPreluareTerti)
+    , m_fanJournal(m_services.journalFolder.isEmpty() ? nullptr
+                                                      : std::make_unique<FanJournal>(m_services.journalFolder, &dmCon))
     , fProcAwbTerti(m_services.courierOptions)
     , fRepServCauta(dmCon, fProcAwbTerti, *m_services.messages, m_pickupLauncher, *m_services.fileOpener)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
+    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
+                              : nullptr)
 {
     wire();
     CourierWait::install(&m_courierWait);
@@ -31,6 +35,11 @@ void ColvarinApplication::wire()
     fRepServCauta.wire(dmColvarin, fJsonPretty);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
                      &TfVerificareFan::showOrRaise);
+    if (fJurnalFan) {
+        fProcAwbTerti.setJournal(m_fanJournal.get());
+        QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),
+                         &TfJurnalFan::showOrRaise);
+    }
 
     m_placements.remember(&fMenuColvarin);
     m_placements.remember(&frmLogin);
@@ -39,4 +48,6 @@ void ColvarinApplication::wire()
     m_placements.remember(&fLocalitatiFanCourier);
     m_placements.remember(&fJsonPretty);
     m_placements.remember(&fVerificareFan);
+    if (fJurnalFan)
+        m_placements.remember(fJurnalFan.get());
 }

@@ -11,6 +11,8 @@
 #include "documents/PickupFormLauncher.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
+#include "journal/FanJournal.h"
+#include "journal/TfJurnalFan.h"
 #include "login/LoginProcess.h"
 #include "login/TfrmLogin.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
@@ -34,6 +36,8 @@ public:
         Messages* messages = nullptr;
         FileOpener* fileOpener = nullptr;
         CourierOptions courierOptions;
+        // Where the courier journal goes; empty: no journal.
+        QString journalFolder;
     };
 
     explicit ColvarinApplication(Services services);
@@ -49,6 +53,9 @@ public:
     TfLocalitatiFanCourier& localityPicker() { return fLocalitatiFanCourier; }
     TfJsonPretty& jsonViewer() { return fJsonPretty; }
     TfVerificareFan& verificationWindow() { return fVerificareFan; }
+    // Null when the run keeps no journal.
+    FanJournal* fanJournal() { return m_fanJournal.get(); }
+    TfJurnalFan* journalWindow() { return fJurnalFan.get(); }
 
 private:
     void wire();
@@ -65,6 +72,8 @@ private:
     TfrmLogin frmLogin;
     TfAwbFanCourierPreluareTerti fAwbFanCourierPreluareTerti;
     ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
+    // Before the courier client, so that it is gone before the journal writes its last lines and stops.
+    std::unique_ptr<FanJournal> m_fanJournal;
     TfProcAwbTerti fProcAwbTerti;
     TfRepServCauta fRepServCauta;
     TdmColvarin dmColvarin;
@@ -73,4 +82,6 @@ private:
     TfJsonPretty fJsonPretty;
     // Not one of the ten: the courier's day beside the shipments, opened from the document window.
     TfVerificareFan fVerificareFan;
+    // Nor this one: the courier journal's day, opened from the document window.
+    std::unique_ptr<TfJurnalFan> fJurnalFan;
 };

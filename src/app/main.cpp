@@ -1,5 +1,6 @@
 #include "app/AppTitle.h"
 #include "app/ColvarinApplication.h"
+#include "core/SystemFolders.h"
 #include "documents/FileOpener.h"
 #include "login/RememberedLogin.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     services.fileOpener = &fileOpener;
     services.courierOptions.http.caBundle = services.settings.courierCaBundle;
     services.courierOptions.http.requestTimeoutMs = services.settings.courierRequestTimeoutSec * 1000;
+    services.journalFolder = SystemFolders::localData();
 
     ColvarinApplication colvarin(std::move(services));
     // Closing the main menu ends the program, whatever else is open.

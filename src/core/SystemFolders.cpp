@@ -43,3 +43,13 @@ QString SystemFolders::machineData()
     return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("wColvarin"));
 #endif
 }
+
+QString SystemFolders::localData()
+{
+#ifdef _WIN32
+    const QString base = knownFolder(FOLDERID_LocalAppData);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("wColvarin"));
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#endif
+}

@@ -13,4 +13,8 @@ QString roamingData();
 // local user plant a link under the label's fixed name.
 QString machineData();
 
+// Where the courier journal goes: the user's own folder on this machine, never roamed (%LOCALAPPDATA%\wColvarin on
+// Windows, the application's local data folder elsewhere).
+QString localData();
+
 } // namespace SystemFolders

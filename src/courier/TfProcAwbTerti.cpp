@@ -3,6 +3,9 @@
 #include "JsonRead.h"
 #include "core/AppError.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 namespace {
 
 // The deletion answers are matched as text, exactly as the courier writes them.
@@ -61,7 +64,7 @@ void TfProcAwbTerti::requestToken(const CourierAccount& account)
     RESTRequest1.clearParams();
     RESTRequest1.addField(QStringLiteral("username"), account.userName);
     RESTRequest1.addField(QStringLiteral("password"), account.password);
-    execute(QStringLiteral("procAwbFanCourierLogin"));
+    execute(QStringLiteral("procAwbFanCourierLogin"), QStringLiteral("token"));
     if (RESTResponse1.statusCode != 200)
         throw AppError(QStringLiteral("Eroare token, StatusCode = ") + QString::number(RESTResponse1.statusCode));
 
@@ -94,10 +97,46 @@ void TfProcAwbTerti::beginRequest(const CourierAccount& account, RestMethod meth
     RESTRequest1.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + vTokenFanCourier);
 }
 
-void TfProcAwbTerti::execute(const QString& operation)
+void TfProcAwbTerti::send(const QString& journalWord)
 {
+    if (!m_journal) {
+        RESTRequest1.execute();
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
     try {
         RESTRequest1.execute();
+    } catch (const std::exception& e) {
+        journal(journalWord, timer.elapsed(), messageOf(e));
+        throw;
+    }
+    journal(journalWord, timer.elapsed(), QString());
+}
+
+void TfProcAwbTerti::journal(const QString& journalWord, qint64 durationMs, const QString& failure)
+{
+    CourierExchange exchange;
+    exchange.timeMs = QDateTime::currentMSecsSinceEpoch();
+    exchange.operation = journalWord;
+    exchange.document = m_journalDocument;
+    exchange.method = RESTRequest1.method();
+    exchange.resource = RESTRequest1.resource();
+    exchange.params = RESTRequest1.params();
+    exchange.statusCode = RESTResponse1.statusCode;
+    exchange.failure = failure;
+    exchange.durationMs = durationMs;
+    exchange.answerBytes = RESTResponse1.rawBytes.size();
+    exchange.answerIsPdf = RESTResponse1.rawBytes.startsWith("%PDF-");
+    if (!exchange.answerIsPdf)
+        exchange.answer = RESTResponse1.content;
+    m_journal->record(std::move(exchange));
+}
+
+void TfProcAwbTerti::execute(const QString& operation, const QString& journalWord)
+{
+    try {
+        send(journalWord);
     } catch (const TransportError& e) {
         if (!e.overran())
             throw;
@@ -108,7 +147,7 @@ void TfProcAwbTerti::execute(const QString& operation)
 
 void TfProcAwbTerti::executeExpecting(int expectedStatus, const QString& operationWord)
 {
-    execute(QStringLiteral("Eroare ") + operationWord);
+    execute(QStringLiteral("Eroare ") + operationWord, operationWord);
     requireStatus(expectedStatus, operationWord);
 }
 
@@ -161,7 +200,7 @@ QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, co
     const QString word = QStringLiteral("Order");
     beginRequest(account, RestMethod::Post, QStringLiteral("/order"));
     RESTRequest1.setJsonBody(pJson);
-    execute(QStringLiteral("Eroare ") + word);
+    execute(QStringLiteral("Eroare ") + word, word);
     // Another success code may still mean an order was made, one this program cannot name.
     const int status = RESTResponse1.statusCode;
     if (status != 201 && status >= 200 && status < 300)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourierAccount.h"
+#include "CourierJournal.h"
 #include "RestRequest.h"
 #include "core/AppError.h"
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/fwd.h>
@@ -161,6 +163,26 @@ public:
     // A day with more rows than this is refused rather than read for ever.
     static constexpr int listingMaxPages = 1000;
 
+    // Every exchange from now on is reported to `journal` (none: to nobody); the journal outlives the client's use.
+    void setJournal(CourierJournal* journal) { m_journal = journal; }
+
+    // The document an operator's action works on, for the journal, while the object lives.
+    class JournalDocument
+    {
+    public:
+        JournalDocument(TfProcAwbTerti& client, const DocumentKey& document)
+            : m_client(client)
+            , m_previous(std::exchange(client.m_journalDocument, document))
+        { }
+        ~JournalDocument() { m_client.m_journalDocument = m_previous; }
+        JournalDocument(const JournalDocument&) = delete;
+        JournalDocument& operator=(const JournalDocument&) = delete;
+
+    private:
+        TfProcAwbTerti& m_client;
+        DocumentKey m_previous;
+    };
+
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
     // "awb.pdf" in `folder`; with no folder, the bare name, which the working directory resolves.
@@ -176,8 +198,11 @@ private:
     void executeExpecting(int expectedStatus, const QString& operationWord);
     void requireStatus(int expectedStatus, const QString& operationWord) const;
     QString statusMessage(const QString& operationWord) const;
+    // Executes the request and reports it to the journal under `journalWord`, whatever its outcome.
+    void send(const QString& journalWord);
+    void journal(const QString& journalWord, qint64 durationMs, const QString& failure);
     // Executes; a request past its whole-request limit fails with "(<operation>) - FanCourier nu a raspuns ...".
-    void execute(const QString& operation);
+    void execute(const QString& operation, const QString& journalWord);
     // Fails with "(Eroare <word>) - ..." when valid JSON is not an object.
     void requireObject(const JsonRead& json, const QString& operationWord) const;
     // A tracking report for one id, read only when it is a JSON object whose "status" is "success".
@@ -196,4 +221,6 @@ private:
                       const QString& word, ReadRow&& readRow);
 
     CourierOptions m_options;
+    CourierJournal* m_journal = nullptr;
+    DocumentKey m_journalDocument;
 };

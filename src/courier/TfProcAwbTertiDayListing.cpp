@@ -45,7 +45,7 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
         RESTRequest1.addField(QStringLiteral("date"), dateText);
         RESTRequest1.addField(QStringLiteral("page"), QString::number(page));
         RESTRequest1.addField(QStringLiteral("perPage"), QString::number(listingPerPage));
-        RESTRequest1.execute();
+        send(word);
 
         const RestResponse& response = RESTResponse1;
         if (response.statusCode != 200)

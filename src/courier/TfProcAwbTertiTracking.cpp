@@ -184,7 +184,7 @@ std::optional<TrackedRows> TfProcAwbTerti::trackMany(const CourierAccount& accou
     for (const QString& id : ids)
         RESTRequest1.addField(idField, id);
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
-    RESTRequest1.execute();
+    send(word);
     const int status = RESTResponse1.statusCode;
     if (status >= 400 && status < 500)
         return std::nullopt;

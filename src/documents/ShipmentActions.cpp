@@ -76,6 +76,8 @@ void ShipmentActions::generationDone()
 QString ShipmentActions::downloadLabel()
 {
     requireCurrentDocument();
+    const TfProcAwbTerti::JournalDocument journalDocument(m_procAwbTerti,
+                                                          m_lists.currentDocumentKey().value_or(DocumentKey()));
     m_lists.refreshShipments();
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);
@@ -171,6 +173,8 @@ std::optional<QVariant> ShipmentActions::recordedOrder(const QString& nrAwb)
 void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
 {
     requireCurrentDocument();
+    const TfProcAwbTerti::JournalDocument journalDocument(m_procAwbTerti,
+                                                          m_lists.currentDocumentKey().value_or(DocumentKey()));
     // The shipment the operator pressed the button on. The re-reads move the lists' current row wherever the
     // grids' filters let it go, so each step looks its row up by this number instead.
     const QVariant shown = m_lists.shipment(QStringLiteral("nr_awb"));
@@ -231,6 +235,8 @@ QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progr
 JsonView ShipmentActions::refreshCurrentStatus()
 {
     requireCurrentDocument();
+    const TfProcAwbTerti::JournalDocument journalDocument(m_procAwbTerti,
+                                                          m_lists.currentDocumentKey().value_or(DocumentKey()));
     m_lists.refreshShipments();
     if (m_lists.currentShipment() < 0)
         throw AppError(noShipmentMessage);

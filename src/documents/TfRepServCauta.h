@@ -83,6 +83,8 @@ public:
 Q_SIGNALS:
     // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.
     void verificationRequested();
+    // "Jurnal FanCourier": the courier journal's window, shown by its owner.
+    void journalRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,6 +119,7 @@ private:
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareStatus = nullptr;
     QPushButton* ButtonVerificareFan = nullptr;
+    QPushButton* ButtonJurnalFan = nullptr;
     QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;

@@ -214,6 +214,7 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
         throw AppError(*error);
 
     const CourierAccount account = m_dmColvarin.courierAccount();
+    const TfProcAwbTerti::JournalDocument journalDocument(m_proc, key);
     GeneratedShipment shipment;
     shipment.jsonAwb = serializeFanAwb(buildAwbRequest(record, account.clientId));
 

@@ -18,5 +18,6 @@ inline ColvarinApplication::Services testServices(const QTemporaryDir& dir, Mess
     services.windowPlacementsPath = dir.filePath(QStringLiteral("ferestre.ini"));
     services.messages = &messages;
     services.fileOpener = &opener;
+    services.journalFolder = dir.filePath(QStringLiteral("jurnal"));
     return services;
 }

@@ -1,0 +1,325 @@
+#include "FanJournal.h"
+
+#include "courier/RestRequest.h"
+#include "db/TdmCon.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtDebug>
+
+const QString FanJournal::mask = QStringLiteral("***");
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+const QString filePrefix = QStringLiteral("jurnal-fancourier-");
+const QString fileSuffix = QStringLiteral(".jsonl");
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out.append('"');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.append('\\');
+            out.append(c);
+        } else if (byte < 0x20) {
+            switch (c) {
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            case '\t': out.append("\\t"); break;
+            default: out.append(QByteArray("\\u00") + QByteArray::number(byte, 16).rightJustified(2, '0'));
+            }
+        } else {
+            out.append(c);
+        }
+    }
+    out.append('"');
+}
+
+void appendMember(QByteArray& out, const char* name, const QString& value)
+{
+    out.append(out.size() > 1 ? ",\"" : "\"").append(name).append("\":");
+    appendJsonString(out, value);
+}
+
+void appendNumber(QByteArray& out, const char* name, std::optional<qint64> value)
+{
+    out.append(",\"").append(name).append("\":");
+    out.append(value ? QByteArray::number(*value) : QByteArray("null"));
+}
+
+QString methodName(RestMethod method)
+{
+    switch (method) {
+    case RestMethod::Post: return QStringLiteral("POST");
+    case RestMethod::Delete: return QStringLiteral("DELETE");
+    case RestMethod::Get: break;
+    }
+    return QStringLiteral("GET");
+}
+
+bool isSecretField(const RestParam& param)
+{
+    return param.kind == RestParam::Kind::Field && param.name.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
+}
+
+// The fields as they went out, a password's value replaced by the mask.
+QString maskedFields(const QList<RestParam>& params, bool asForm)
+{
+    QByteArray out;
+    for (const RestParam& param : params) {
+        if (param.kind != RestParam::Kind::Field)
+            continue;
+        if (!out.isEmpty())
+            out.append('&');
+        if (isSecretField(param)) {
+            const QList<RestParam> name { RestParam { RestParam::Kind::Field, param.name, QString() } };
+            out.append(asForm ? encodeForm(name) : encodeQuery(name)).append(FanJournal::mask.toUtf8());
+        } else {
+            const QList<RestParam> one { param };
+            out.append(asForm ? encodeForm(one) : encodeQuery(one));
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+// A JSON member that holds a secret keeps its name and loses its value, wherever it stands in the text.
+QString maskSecretMembers(QString text)
+{
+    if (!text.contains(QStringLiteral("token"), Qt::CaseInsensitive)
+        && !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression member(QStringLiteral(R"re(("(?:[A-Za-z_]*token|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return text.replace(member, QStringLiteral("\\1\"") + FanJournal::mask + QStringLiteral("\""));
+}
+
+// Cut at the limit on a character's boundary, with a note of the whole size.
+QString cutAnswer(const QString& answer)
+{
+    const QByteArray utf8 = answer.toUtf8();
+    if (utf8.size() <= FanJournal::answerLimitBytes)
+        return answer;
+    qsizetype end = FanJournal::answerLimitBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8.at(end)) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(utf8.left(end))
+        + QStringLiteral(" [raspuns taiat la 64 KB din %1 octeti]").arg(utf8.size());
+}
+
+QDate dateOfName(const QString& name)
+{
+    if (!name.startsWith(filePrefix) || !name.endsWith(fileSuffix))
+        return {};
+    return QDate::fromString(name.mid(filePrefix.size(), name.size() - filePrefix.size() - fileSuffix.size()),
+                             QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+FanJournal::FanJournal(QString folder, const TdmCon* dmCon)
+    : m_folder(std::move(folder))
+    , m_dmCon(dmCon)
+    , m_thread([this] { run(); })
+{ }
+
+FanJournal::~FanJournal()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+QString FanJournal::fileName(const QDate& day)
+{
+    return filePrefix + day.toString(QStringLiteral("yyyy-MM-dd")) + fileSuffix;
+}
+
+QString FanJournal::filePath(const QDate& day) const
+{
+    return QDir(m_folder).filePath(fileName(day));
+}
+
+void FanJournal::record(CourierExchange exchange)
+{
+    Entry entry { std::move(exchange), QString(), QString() };
+    if (m_dmCon) {
+        entry.operatorName = m_dmCon->glUser;
+        entry.company = m_dmCon->glDataBase;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(entry));
+        ++m_queued;
+    }
+    m_wake.notify_one();
+}
+
+void FanJournal::flush()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_queued;
+    m_done.wait(lock, [&] { return m_cleaned && m_handled >= target; });
+}
+
+QByteArray FanJournal::line(const Entry& entry)
+{
+    const CourierExchange& x = entry.exchange;
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(x.timeMs);
+    time = time.toOffsetFromUtc(time.offsetFromUtc());
+
+    bool hasBody = false;
+    QString body;
+    for (const RestParam& param : x.params) {
+        if (param.kind == RestParam::Kind::Body) {
+            hasBody = true;
+            body = param.value;
+        }
+    }
+    const bool fieldsInBody = x.method == RestMethod::Post && !hasBody;
+    const QString fields = maskedFields(x.params, fieldsInBody);
+    if (!hasBody)
+        body = fieldsInBody ? fields : QString();
+
+    QString resource = x.resource;
+    while (resource.startsWith(QLatin1Char('/')))
+        resource.remove(0, 1);
+
+    QString answer;
+    if (x.answerIsPdf)
+        answer = QStringLiteral("[PDF, %1 octeti]").arg(x.answerBytes);
+    else
+        answer = cutAnswer(maskSecretMembers(x.answer));
+
+    QByteArray out;
+    out.reserve(512 + answer.size());
+    out.append('{');
+    appendMember(out, "ora", time.toString(Qt::ISODateWithMs));
+    appendMember(out, "operatie", x.operation);
+    appendMember(out, "operator", entry.operatorName);
+    appendMember(out, "firma", entry.company);
+    appendMember(out, "data_doc", x.document.dataDoc.isValid()
+                                      ? x.document.dataDoc.toString(QStringLiteral("yyyy-MM-dd"))
+                                      : QString());
+    appendMember(out, "tip_doc", x.document.tipDoc);
+    appendMember(out, "nr_doc", x.document.nrDoc);
+    appendMember(out, "metoda", methodName(x.method));
+    appendMember(out, "cale", QLatin1Char('/') + resource);
+    appendMember(out, "query", fieldsInBody ? QString() : fields);
+    appendMember(out, "cerere", maskSecretMembers(body));
+    appendNumber(out, "status", x.statusCode > 0 ? std::optional<qint64>(x.statusCode) : std::nullopt);
+    appendMember(out, "eroare", x.failure);
+    appendNumber(out, "durata_ms", x.durationMs);
+    appendMember(out, "raspuns", answer);
+    out.append('}');
+    return out;
+}
+
+// The day's file stays open while lines of that day come; nothing of it is shared with the caller's thread.
+struct FanJournal::Writer
+{
+    const FanJournal& journal;
+    QFile file;
+    QDate day;
+    bool warned = false;
+
+    void warnOnce(const QString& reason)
+    {
+        if (warned)
+            return;
+        warned = true;
+        qWarning().noquote() << QStringLiteral("Jurnalul FanCourier nu poate fi scris (%1): %2; cererile nu se "
+                                               "mai jurnalizeaza.")
+                                    .arg(journal.m_folder, reason);
+    }
+
+    bool openFor(const QDate& lineDay)
+    {
+        if (file.isOpen() && day == lineDay)
+            return true;
+        file.close();
+        day = lineDay;
+        if (!QDir().mkpath(journal.m_folder)) {
+            warnOnce(QStringLiteral("dosarul nu poate fi creat"));
+            return false;
+        }
+        QFile::setPermissions(journal.m_folder, ownerFolder);
+        file.setFileName(journal.filePath(lineDay));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerFile)) {
+            warnOnce(file.errorString());
+            return false;
+        }
+        // A file made by an earlier version or by hand is narrowed as well.
+        file.setPermissions(ownerFile);
+        return true;
+    }
+
+    void write(const Entry& entry)
+    {
+        const QDate lineDay = QDateTime::fromMSecsSinceEpoch(entry.exchange.timeMs).date();
+        if (!openFor(lineDay))
+            return;
+        const QByteArray text = line(entry) + '\n';
+        if (file.write(text) != text.size()) {
+            warnOnce(file.errorString());
+            file.close();
+        }
+    }
+
+    void cleanUp() const
+    {
+        const QDate oldest = QDate::currentDate().addDays(-keepDays);
+        const QDir dir(journal.m_folder);
+        const QStringList names =
+            dir.entryList({ filePrefix + QStringLiteral("*") + fileSuffix }, QDir::Files | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QDate date = dateOfName(name);
+            if (date.isValid() && date < oldest)
+                QFile::remove(dir.filePath(name));
+        }
+    }
+};
+
+void FanJournal::run()
+{
+    Writer writer { *this, {}, {}, false };
+    writer.cleanUp();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cleaned = true;
+    }
+    m_done.notify_all();
+
+    std::deque<Entry> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty() && m_stopping)
+                break;
+            batch.swap(m_queue);
+        }
+        for (const Entry& entry : batch)
+            writer.write(entry);
+        if (writer.file.isOpen())
+            writer.file.flush();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_handled += batch.size();
+        }
+        batch.clear();
+        m_done.notify_all();
+    }
+    writer.file.close();
+}

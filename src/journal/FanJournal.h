@@ -1,0 +1,67 @@
+#pragma once
+
+#include "courier/CourierJournal.h"
+
+#include <QDate>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TdmCon;
+
+// The courier journal: every exchange with the courier as one JSON line in the day's file
+// "jurnal-fancourier-<yyyy-mm-dd>.jsonl", the password and the token masked. The caller only queues a small record;
+// a thread of the journal's own formats and writes it, so a journal never slows an action, and one that cannot be
+// written is skipped with a single warning. Lines queued before the journal is destroyed are all written.
+class FanJournal final : public CourierJournal
+{
+public:
+    static constexpr int keepDays = 31;
+    static constexpr qsizetype answerLimitBytes = 64 * 1024;
+    static const QString mask;
+
+    // `dmCon`, when given, names the operator and the company of every line (read on the caller's thread).
+    explicit FanJournal(QString folder, const TdmCon* dmCon = nullptr);
+    ~FanJournal() override;
+    FanJournal(const FanJournal&) = delete;
+    FanJournal& operator=(const FanJournal&) = delete;
+
+    const QString& folder() const { return m_folder; }
+    static QString fileName(const QDate& day);
+    QString filePath(const QDate& day) const;
+
+    void record(CourierExchange exchange) override;
+    // Returns once every line queued so far is written (or skipped) and the start's clean-up is done.
+    void flush();
+
+    struct Entry
+    {
+        CourierExchange exchange;
+        QString operatorName;
+        QString company;
+    };
+    // The line of one entry, without its line feed.
+    static QByteArray line(const Entry& entry);
+
+private:
+    struct Writer;
+
+    void run();
+
+    QString m_folder;
+    const TdmCon* m_dmCon;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Entry> m_queue;
+    quint64 m_queued = 0;
+    quint64 m_handled = 0;
+    bool m_cleaned = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
