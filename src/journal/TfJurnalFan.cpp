@@ -174,12 +174,15 @@ void TfJurnalFan::read(const QDate& date)
 
 const QJsonObject& TfJurnalFan::currentLine() const
 {
-    const QVariant row = cxGridJurnal->currentValue(QStringLiteral("linie"));
-    bool ok = false;
-    const qint64 index = row.toLongLong(&ok);
-    if (!ok || index < 0 || index >= static_cast<qint64>(m_day.lines.size()))
+    // The grid shows no "linie": the line is looked up in the result behind the current row.
+    const int row = cxGridJurnal->currentRow();
+    const PgResult& result = cxGridJurnal->result();
+    const std::optional<qint64> index =
+        row >= 0 && row < result.rowCount() ? result.toInt(row, result.requireColumn(QStringLiteral("linie")))
+                                            : std::nullopt;
+    if (!index || *index < 0 || *index >= static_cast<qint64>(m_day.lines.size()))
         throw AppError(noLinesMessage);
-    return m_day.lines[static_cast<std::size_t>(index)];
+    return m_day.lines[static_cast<std::size_t>(*index)];
 }
 
 void TfJurnalFan::ButtonCautaJurnalClick()

@@ -1,6 +1,7 @@
 #include "ShipmentWorld.h"
 #include "TestServices.h"
 #include "WidgetSteps.h"
+#include "app/AppTitle.h"
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -97,10 +99,12 @@ void JournalGuiTest::cleanup()
 JournalGuiTest::Viewer JournalGuiTest::clickForViewer(QWidget* window, const char* button)
 {
     Viewer viewer;
-    whenModal([&](QWidget* modal) {
-        viewer.heading = child<QLabel>(modal, "Label1")->text();
-        viewer.text = child<QPlainTextEdit>(modal, "Memo1")->toPlainText();
-        modal->close();
+    QTimer::singleShot(0, m_json.get(), [&] {
+        if (!m_json->isVisible())
+            return;
+        viewer.heading = child<QLabel>(m_json.get(), "Label1")->text();
+        viewer.text = child<QPlainTextEdit>(m_json.get(), "Memo1")->toPlainText();
+        m_json->accept();
     });
     QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
     return viewer;
