@@ -11,6 +11,8 @@ int runSearch(const BenchEnv& env);
 int runFilter(const BenchEnv& env);
 int runPicker(const BenchEnv& env);
 int runRefresh(const BenchEnv& env);
+// The bulk refresh with the courier journal against the same pass without it.
+int runJournal(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);

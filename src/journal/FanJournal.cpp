@@ -32,10 +32,17 @@ void appendJsonString(QByteArray& out, const QString& text)
             out.append(c);
         } else if (byte < 0x20) {
             switch (c) {
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            default: out.append(QByteArray("\\u00") + QByteArray::number(byte, 16).rightJustified(2, '0'));
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            default:
+                out.append(QByteArray("\\u00") + QByteArray::number(byte, 16).rightJustified(2, '0'));
             }
         } else {
             out.append(c);
@@ -59,16 +66,20 @@ void appendNumber(QByteArray& out, const char* name, std::optional<qint64> value
 QString methodName(RestMethod method)
 {
     switch (method) {
-    case RestMethod::Post: return QStringLiteral("POST");
-    case RestMethod::Delete: return QStringLiteral("DELETE");
-    case RestMethod::Get: break;
+    case RestMethod::Post:
+        return QStringLiteral("POST");
+    case RestMethod::Delete:
+        return QStringLiteral("DELETE");
+    case RestMethod::Get:
+        break;
     }
     return QStringLiteral("GET");
 }
 
 bool isSecretField(const RestParam& param)
 {
-    return param.kind == RestParam::Kind::Field && param.name.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
+    return param.kind == RestParam::Kind::Field
+        && param.name.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
 }
 
 // The fields as they went out, a password's value replaced by the mask.
@@ -97,8 +108,9 @@ QString maskSecretMembers(QString text)
     if (!text.contains(QStringLiteral("token"), Qt::CaseInsensitive)
         && !text.contains(QStringLiteral("password"), Qt::CaseInsensitive))
         return text;
-    static const QRegularExpression member(QStringLiteral(R"re(("(?:[A-Za-z_]*token|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression member(
+        QStringLiteral(R"re(("(?:[A-Za-z_]*token|password)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+        QRegularExpression::CaseInsensitiveOption);
     return text.replace(member, QStringLiteral("\\1\"") + FanJournal::mask + QStringLiteral("\""));
 }
 
@@ -209,9 +221,8 @@ QByteArray FanJournal::line(const Entry& entry)
     appendMember(out, "operatie", x.operation);
     appendMember(out, "operator", entry.operatorName);
     appendMember(out, "firma", entry.company);
-    appendMember(out, "data_doc", x.document.dataDoc.isValid()
-                                      ? x.document.dataDoc.toString(QStringLiteral("yyyy-MM-dd"))
-                                      : QString());
+    appendMember(out, "data_doc",
+                 x.document.dataDoc.isValid() ? x.document.dataDoc.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     appendMember(out, "tip_doc", x.document.tipDoc);
     appendMember(out, "nr_doc", x.document.nrDoc);
     appendMember(out, "metoda", methodName(x.method));

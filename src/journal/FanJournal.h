@@ -21,7 +21,7 @@ class FanJournal final : public CourierJournal
 {
 public:
     static constexpr int keepDays = 31;
-    static constexpr qsizetype answerLimitBytes = 64 * 1024;
+    static constexpr qsizetype answerLimitBytes = 65536; // 64 KB
     static const QString mask;
 
     // `dmCon`, when given, names the operator and the company of every line (read on the caller's thread).

@@ -18,8 +18,8 @@ JournalDay JournalDay::read(const QString& path)
         QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(text, &error);
         const QJsonObject line = document.object();
-        if (error.error != QJsonParseError::NoError || !document.isObject() || !line.value(QStringLiteral("ora")).isString()
-            || !line.value(QStringLiteral("operatie")).isString()) {
+        if (error.error != QJsonParseError::NoError || !document.isObject()
+            || !line.value(QStringLiteral("ora")).isString() || !line.value(QStringLiteral("operatie")).isString()) {
             ++day.damaged;
             continue;
         }

@@ -61,9 +61,9 @@ GridColumns TfJurnalFan::columns()
 
 QString TfJurnalFan::damagedLinesText(int damaged)
 {
-    return damaged == 1 ? QStringLiteral("O linie a jurnalului nu a putut fi citita si nu este aratata.")
-                        : QStringLiteral("%1 linii ale jurnalului nu au putut fi citite si nu sunt aratate.")
-                              .arg(damaged);
+    return damaged == 1
+        ? QStringLiteral("O linie a jurnalului nu a putut fi citita si nu este aratata.")
+        : QStringLiteral("%1 linii ale jurnalului nu au putut fi citite si nu sunt aratate.").arg(damaged);
 }
 
 void TfJurnalFan::build()
@@ -177,9 +177,9 @@ const QJsonObject& TfJurnalFan::currentLine() const
     // The grid shows no "linie": the line is looked up in the result behind the current row.
     const int row = cxGridJurnal->currentRow();
     const PgResult& result = cxGridJurnal->result();
-    const std::optional<qint64> index =
-        row >= 0 && row < result.rowCount() ? result.toInt(row, result.requireColumn(QStringLiteral("linie")))
-                                            : std::nullopt;
+    const std::optional<qint64> index = row >= 0 && row < result.rowCount()
+        ? result.toInt(row, result.requireColumn(QStringLiteral("linie")))
+        : std::nullopt;
     if (!index || *index < 0 || *index >= static_cast<qint64>(m_day.lines.size()))
         throw AppError(noLinesMessage);
     return m_day.lines[static_cast<std::size_t>(*index)];

@@ -1,9 +1,9 @@
+#include "journal/FanJournal.h"
 #include "CourierSim.h"
 #include "ErrorOf.h"
 #include "TestPrinters.h"
 #include "courier/FanTypes.h"
 #include "courier/TfProcAwbTerti.h"
-#include "journal/FanJournal.h"
 #include "journal/JournalDay.h"
 
 #include <QDir>
@@ -44,8 +44,7 @@ protected:
     static CourierSim& sim() { return *s_sim; }
     CourierAccount account() const
     {
-        return { s_sim->baseUrl(), QStringLiteral("clienttest"), QStringLiteral("testing"),
-                 QStringLiteral("7032158") };
+        return { s_sim->baseUrl(), QStringLiteral("clienttest"), QStringLiteral("testing"), QStringLiteral("7032158") };
     }
 
     QByteArray todayBytes()
@@ -175,9 +174,8 @@ TEST_F(JournalTest, EveryKindOfRequestIsOneMaskedLine)
 
     // On the file's bytes: neither secret in any form, no header.
     const QByteArray bytes = todayBytes();
-    for (const QByteArray& secret :
-         { QByteArray("testing"), token.toUtf8(), token.left(12).toUtf8(), QByteArray("Bearer"),
-           QByteArray("Authorization") })
+    for (const QByteArray& secret : { QByteArray("testing"), token.toUtf8(), token.left(12).toUtf8(),
+                                      QByteArray("Bearer"), QByteArray("Authorization") })
         EXPECT_FALSE(bytes.contains(secret)) << secret.constData();
 
     // Readable by their user only: the owner's bits, none for the group or the others.
@@ -247,7 +245,8 @@ TEST_F(JournalTest, LongAnswerIsCutWithANoteAndSecretsAnywhereAreMasked)
     const std::vector<QJsonObject> lines = todayLines();
     ASSERT_EQ(lines.size(), 2u);
     const QString cut = text(lines[0], "raspuns");
-    EXPECT_TRUE(cut.endsWith(QStringLiteral(" [raspuns taiat la 64 KB din %1 octeti]").arg(big.size()))) << cut.right(80).toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral(" [raspuns taiat la 64 KB din %1 octeti]").arg(big.size())))
+        << cut.right(80).toStdString();
     const QByteArray kept = cut.left(cut.indexOf(QStringLiteral(" [raspuns taiat"))).toUtf8();
     EXPECT_LE(kept.size(), FanJournal::answerLimitBytes);
     EXPECT_GE(kept.size(), FanJournal::answerLimitBytes - 1);
@@ -332,7 +331,8 @@ TEST_F(JournalTest, EveryLineHandedOverIsWrittenByTheEndAndToItsOwnDay)
             exchange.timeMs = i % 2 == 0 ? now : yesterday;
             exchange.operation = QStringLiteral("status AWB");
             exchange.resource = QStringLiteral("reports/awb/tracking");
-            exchange.params = { { RestParam::Kind::Header, QStringLiteral("Authorization"), QStringLiteral("Bearer x") },
+            exchange.params = { { RestParam::Kind::Header, QStringLiteral("Authorization"),
+                                  QStringLiteral("Bearer x") },
                                 { RestParam::Kind::Field, QStringLiteral("awb[]"), QString::number(i) } };
             exchange.statusCode = 200;
             exchange.answer = QStringLiteral("{\"n\":%1}").arg(i);

@@ -163,14 +163,15 @@ void JournalGuiTest::documentWindowOpensTheOneJournalWindow()
 void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
 {
     const QDate day(2026, 11, 20);
-    writeDay(day,
-             R"({"ora":"2026-11-20T09:15:02.120+02:00","operatie":"token","operator":"ion","firma":"f","data_doc":"","tip_doc":"","nr_doc":"","metoda":"POST","cale":"/login","query":"","cerere":"username=u&password=***","status":200,"eroare":"","durata_ms":41,"raspuns":"{\"data\":{\"token\":\"***\"}}"})"
-             "\n"
-             R"({"ora":"2026-11-20T09:15:03.5)" // cut short by a crash
-             "\n\n"
-             R"({"ora":"2026-11-20T09:16:10.004+02:00","operatie":"print AWB","operator":"ion","firma":"f","data_doc":"2026-11-19","tip_doc":"RepServ","nr_doc":"R4","metoda":"GET","cale":"/awb/label","query":"clientId=1&awbs%5B%5D=77","cerere":"","status":null,"eroare":"REST request failed: Connection refused","durata_ms":3,"raspuns":""})"
-             "\n"
-             "not json at all\n");
+    writeDay(
+        day,
+        R"({"ora":"2026-11-20T09:15:02.120+02:00","operatie":"token","operator":"ion","firma":"f","data_doc":"","tip_doc":"","nr_doc":"","metoda":"POST","cale":"/login","query":"","cerere":"username=u&password=***","status":200,"eroare":"","durata_ms":41,"raspuns":"{\"data\":{\"token\":\"***\"}}"})"
+        "\n"
+        R"({"ora":"2026-11-20T09:15:03.5)" // cut short by a crash
+        "\n\n"
+        R"({"ora":"2026-11-20T09:16:10.004+02:00","operatie":"print AWB","operator":"ion","firma":"f","data_doc":"2026-11-19","tip_doc":"RepServ","nr_doc":"R4","metoda":"GET","cale":"/awb/label","query":"clientId=1&awbs%5B%5D=77","cerere":"","status":null,"eroare":"REST request failed: Connection refused","durata_ms":3,"raspuns":""})"
+        "\n"
+        "not json at all\n");
 
     // Before any day is read.
     QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCerereJurnal"), Qt::LeftButton);
