@@ -20,41 +20,51 @@ constexpr QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDev
 const QString filePrefix = QStringLiteral("jurnal-fancourier-");
 const QString fileSuffix = QStringLiteral(".jsonl");
 
-void appendJsonString(QByteArray& out, const QString& text)
+// Bytes that need no escape are copied in runs: an answer is mostly such bytes, and may be large.
+void appendJsonString(QByteArray& out, QByteArrayView utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     out.reserve(out.size() + utf8.size() + 2);
     out.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.append('\\');
-            out.append(c);
-        } else if (byte < 0x20) {
-            switch (c) {
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            default:
-                out.append(QByteArray("\\u00") + QByteArray::number(byte, 16).rightJustified(2, '0'));
-            }
-        } else {
-            out.append(c);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.sliced(run, i - run));
+        run = i + 1;
+        switch (byte) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default:
+            out.append("\\u00").append(QByteArray::number(byte, 16).rightJustified(2, '0'));
         }
     }
+    out.append(utf8.sliced(run));
     out.append('"');
+}
+
+void appendUtf8Member(QByteArray& out, const char* name, QByteArrayView utf8)
+{
+    out.append(out.size() > 1 ? ",\"" : "\"").append(name).append("\":");
+    appendJsonString(out, utf8);
 }
 
 void appendMember(QByteArray& out, const char* name, const QString& value)
 {
-    out.append(out.size() > 1 ? ",\"" : "\"").append(name).append("\":");
-    appendJsonString(out, value);
+    appendUtf8Member(out, name, value.toUtf8());
 }
 
 void appendNumber(QByteArray& out, const char* name, std::optional<qint64> value)
@@ -115,16 +125,16 @@ QString maskSecretMembers(QString text)
 }
 
 // Cut at the limit on a character's boundary, with a note of the whole size.
-QString cutAnswer(const QString& answer)
+QByteArray cutAnswer(QByteArray utf8)
 {
-    const QByteArray utf8 = answer.toUtf8();
     if (utf8.size() <= FanJournal::answerLimitBytes)
-        return answer;
+        return utf8;
     qsizetype end = FanJournal::answerLimitBytes;
     while (end > 0 && (static_cast<unsigned char>(utf8.at(end)) & 0xC0) == 0x80)
         --end;
-    return QString::fromUtf8(utf8.left(end))
-        + QStringLiteral(" [raspuns taiat la 64 KB din %1 octeti]").arg(utf8.size());
+    const qsizetype whole = utf8.size();
+    utf8.truncate(end);
+    return utf8 + QStringLiteral(" [raspuns taiat la 64 KB din %1 octeti]").arg(whole).toUtf8();
 }
 
 QDate dateOfName(const QString& name)
@@ -208,11 +218,8 @@ QByteArray FanJournal::line(const Entry& entry)
     while (resource.startsWith(QLatin1Char('/')))
         resource.remove(0, 1);
 
-    QString answer;
-    if (x.answerIsPdf)
-        answer = QStringLiteral("[PDF, %1 octeti]").arg(x.answerBytes);
-    else
-        answer = cutAnswer(maskSecretMembers(x.answer));
+    const QByteArray answer = x.answerIsPdf ? QStringLiteral("[PDF, %1 octeti]").arg(x.answerBytes).toUtf8()
+                                            : cutAnswer(maskSecretMembers(x.answer).toUtf8());
 
     QByteArray out;
     out.reserve(512 + answer.size());
@@ -232,7 +239,7 @@ QByteArray FanJournal::line(const Entry& entry)
     appendNumber(out, "status", x.statusCode > 0 ? std::optional<qint64>(x.statusCode) : std::nullopt);
     appendMember(out, "eroare", x.failure);
     appendNumber(out, "durata_ms", x.durationMs);
-    appendMember(out, "raspuns", answer);
+    appendUtf8Member(out, "raspuns", answer);
     out.append('}');
     return out;
 }
