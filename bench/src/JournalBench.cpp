@@ -81,12 +81,15 @@ int runJournal(const BenchEnv& env)
         prepare();
         world.messages.clear();
         world.procAwbTerti.setJournal(journaled ? &journal : nullptr);
-        // The writing is counted too: the pass ends when its last line is on disk.
-        const Sample sample = measure([&] {
-            window.ButtonPreluareStatusClick();
-            settle();
-            journal.flush();
-        });
+        // Wall time: the action as the operator waits for it. CPU time: the action and the journal's writing of
+        // its lines, which the flush waits for.
+        const double cpu = processCpuMs();
+        const double wall = wallNowMs();
+        window.ButtonPreluareStatusClick();
+        settle();
+        const double wallMs = wallNowMs() - wall;
+        journal.flush();
+        const Sample sample { wallMs, processCpuMs() - cpu };
         world.procAwbTerti.setJournal(nullptr);
         if (world.messages.last() != ShipmentActions::statusesRefreshedMessage)
             throw std::runtime_error("the refresh ended with: " + world.messages.last().toStdString());
@@ -110,7 +113,7 @@ int runJournal(const BenchEnv& env)
     report::note("Journal: " + std::to_string(paired.program.size()) + " journaled passes and "
                  + std::to_string(paired.limit.size()) + " without, alternating, after one warm-up of each; each pass "
                  + std::to_string(requests) + " tracking requests, the file grew to " + formatMb(bytes / 1048576.0)
-                 + " in all. The measured span ends with the journal's flush, so its writing thread's work is "
-                   "counted in both wall and CPU time.");
+                 + " in all. Wall time is the button handler's; the CPU time also counts the journal's writing of "
+                   "the pass's lines, waited for after it.");
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <algorithm>
+
 const QString FanJournal::mask = QStringLiteral("***");
 
 namespace {
@@ -184,6 +186,10 @@ void FanJournal::record(CourierExchange exchange)
         const std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(entry));
         ++m_queued;
+        // Waking the writer for every line would cost the caller a system call and a switch of threads each
+        // time: only the first line of a burst wakes it, and a pile of lines.
+        if (m_queue.size() != 1 && m_queue.size() < wakeAtLines)
+            return;
     }
     m_wake.notify_one();
 }
@@ -192,6 +198,8 @@ void FanJournal::flush()
 {
     std::unique_lock lock(m_mutex);
     const quint64 target = m_queued;
+    m_flushTo = std::max(m_flushTo, target);
+    m_wake.notify_one();
     m_done.wait(lock, [&] { return m_cleaned && m_handled >= target; });
 }
 
@@ -324,6 +332,9 @@ void FanJournal::run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            // The first line of a burst wakes the writer, which then lets the others gather for a while.
+            m_wake.wait_for(lock, writeInterval,
+                            [this] { return m_stopping || m_queue.size() >= wakeAtLines || m_flushTo > m_handled; });
             if (m_queue.empty() && m_stopping)
                 break;
             batch.swap(m_queue);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     static constexpr int keepDays = 31;
     static constexpr qsizetype answerLimitBytes = 65536; // 64 KB
     static const QString mask;
+    // Once woken by a line, the writer lets others gather this long, or until this many wait.
+    static constexpr std::chrono::milliseconds writeInterval { 200 };
+    static constexpr std::size_t wakeAtLines = 64;
 
     // `dmCon`, when given, names the operator and the company of every line (read on the caller's thread).
     explicit FanJournal(QString folder, const TdmCon* dmCon = nullptr);
@@ -61,6 +65,7 @@ private:
     std::deque<Entry> m_queue;
     quint64 m_queued = 0;
     quint64 m_handled = 0;
+    quint64 m_flushTo = 0; // a flush waits for the lines up to this one
     bool m_cleaned = false;
     bool m_stopping = false;
     std::thread m_thread;
