@@ -14,6 +14,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
+    , fUrmarireFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fRepServCauta)
 {
     wire();
     CourierWait::install(&m_courierWait);
@@ -31,6 +32,9 @@ void ColvarinApplication::wire()
     fRepServCauta.wire(dmColvarin, fJsonPretty);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
                      &TfVerificareFan::showOrRaise);
+    QObject::connect(&fRepServCauta, &TfRepServCauta::followUpRequested, &fUrmarireFan, &TfUrmarireFan::showOrRaise);
+    fRepServCauta.setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.countOf(outcome); });
 
     m_placements.remember(&fMenuColvarin);
     m_placements.remember(&frmLogin);
@@ -39,4 +43,5 @@ void ColvarinApplication::wire()
     m_placements.remember(&fLocalitatiFanCourier);
     m_placements.remember(&fJsonPretty);
     m_placements.remember(&fVerificareFan);
+    m_placements.remember(&fUrmarireFan);
 }

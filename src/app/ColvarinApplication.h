@@ -11,6 +11,7 @@
 #include "documents/PickupFormLauncher.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
+#include "followup/TfUrmarireFan.h"
 #include "login/LoginProcess.h"
 #include "login/TfrmLogin.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
@@ -49,6 +50,7 @@ public:
     TfLocalitatiFanCourier& localityPicker() { return fLocalitatiFanCourier; }
     TfJsonPretty& jsonViewer() { return fJsonPretty; }
     TfVerificareFan& verificationWindow() { return fVerificareFan; }
+    TfUrmarireFan& followUpWindow() { return fUrmarireFan; }
 
 private:
     void wire();
@@ -73,4 +75,6 @@ private:
     TfJsonPretty fJsonPretty;
     // Not one of the ten: the courier's day beside the shipments, opened from the document window.
     TfVerificareFan fVerificareFan;
+    // Not one of the ten: the shipments that need the operator, opened from the document window.
+    TfUrmarireFan fUrmarireFan;
 };
