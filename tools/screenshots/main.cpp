@@ -192,6 +192,12 @@ int main(int argc, char* argv[])
     child<QPushButton>(&verification, "ButtonCautaVerificare")->click();
     shooter.shoot(&verification, "verification");
 
+    // The shipments to follow up: the demo holds one of each kind, brought to its state by the search's own pass.
+    child<QPushButton>(&documents, "ButtonDeUrmarit")->click();
+    TfUrmarireFan& followUp = colvarin.followUpWindow();
+    child<QPushButton>(&followUp, "ButtonCautaUrmarire")->click();
+    shooter.shoot(&followUp, "follow-up");
+
     // What shows over the document window while the courier works, and the two message boxes; the error quotes a
     // long courier answer, one line after another.
     {
