@@ -124,6 +124,7 @@ void ScreenFitGuiTest::hiddenWindowsWaitForTheirFirstShow()
         { &app.loginDialog(), "frmLogin" },         { &app.pickupForm(), "fAwbFanCourierPreluareTerti" },
         { &app.documentWindow(), "fRepServCauta" }, { &app.localityPicker(), "fLocalitatiFanCourier" },
         { &app.jsonViewer(), "fJsonPretty" },       { &app.verificationWindow(), "fVerificareFan" },
+        { &app.followUpWindow(), "fUrmarireFan" },
     };
     for (const auto& [window, title] : hidden) {
         QVERIFY(!window->isVisible());
@@ -169,6 +170,7 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
               app.jsonViewer().showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
         { "fVerificareFan", plain(&app.verificationWindow()) },
+        { "fUrmarireFan", plain(&app.followUpWindow()) },
         { "RefreshProgress",
           [&](const Check& check) {
               RefreshProgress progress(&app.documentWindow());
