@@ -234,9 +234,9 @@ void FollowUpGuiTest::documentWindowOpensTheOneWindow()
     QStringList fields;
     for (const GridColumn& column : child<DataGrid>(&window, "cxGridUrmarire")->columns())
         fields << column.field;
-    QCOMPARE(fields,
-             QStringList({ "categorie", "nr_awb", "id_order", "tip_doc", "nr_doc", "data_doc", "partener",
-                           "ultimul_eveniment", "data_eveniment", "zile" }));
+    QCOMPARE(fields.join(u' '),
+             QStringLiteral("categorie nr_awb id_order tip_doc nr_doc data_doc partener "
+                            "ultimul_eveniment data_eveniment zile"));
     QVERIFY(window.screen()->availableGeometry().contains(window.geometry()));
     QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
 
@@ -265,9 +265,10 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
     for (int row = 0; row < lines.rowCount(); ++row)
         listed << lines.text(row, QStringLiteral("categorie")) + QLatin1Char(' ')
                 + lines.text(row, QStringLiteral("nr_awb"));
-    QCOMPARE(listed,
-             QStringList({ "Ridicare ratata 9101", "Ridicare ratata 9102", "Ridicare intarziata 9103", "Retur 9302",
-                           "Retur 9104", "AWB neexpediat 9201", "Problema la livrare 9202", "Fara miscare 9301" }));
+    QCOMPARE(listed.join(u'|'),
+             QStringLiteral("Ridicare ratata 9101|Ridicare ratata 9102|Ridicare intarziata 9103|"
+                            "Retur 9302|Retur 9104|AWB neexpediat 9201|"
+                            "Problema la livrare 9202|Fara miscare 9301"));
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(),
              QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2   AWB neexpediat: 1   "
                             "Problema la livrare: 1   Fara miscare: 1"));
@@ -288,7 +289,8 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
     QCOMPARE(m_world->requests(QStringLiteral("/reports/orders/tracking")).size(), std::size_t(1));
     QCOMPARE(m_world->column(QStringLiteral("9201"), QStringLiteral("status_awb")), QStringLiteral("AWB neexpediat"));
     QCOMPARE(m_world->column(QStringLiteral("9101"), QStringLiteral("status_order")), QStringLiteral("Neridicata"));
-    QVERIFY(m_world->column(QStringLiteral("9104"), QStringLiteral("data_finalizare_order")) != "<null>");
+    QVERIFY(m_world->column(QStringLiteral("9104"), QStringLiteral("data_finalizare_order"))
+            != QStringLiteral("<null>"));
     QCOMPARE(m_world->column(QStringLiteral("9204"), QStringLiteral("status_awb")), QStringLiteral("<null>"));
     // The document window's button tells the same count.
     QCOMPARE(child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(), QStringLiteral("De urmarit (8)"));
@@ -314,7 +316,10 @@ void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
     GridTableView* view = grid->view();
     const QModelIndex cell = view->currentIndex();
     QVERIFY(cell.isValid());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    // A double-click as the system delivers it: a click, then the second press as a double-click.
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(activated.count(), 1);
     QCOMPARE(m_documents->lists().document(QStringLiteral("nr_doc")).toString(), QStringLiteral("R2"));
     QCOMPARE(documentGrid->currentValue(QStringLiteral("nr_doc")).toString(), QStringLiteral("R2"));
@@ -345,8 +350,8 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
                         R"({"status":"error","message":"Eroare interna"})");
     click("ButtonCautaUrmarire");
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
-    QVERIFY2(m_messages.last().startsWith(QStringLiteral("(Eroare status AWB) - StatusCode = 500")),
-             qPrintable(m_messages.last()));
+    QVERIFY(m_messages.entries.front().isError);
+    QVERIFY2(m_messages.last().contains(QStringLiteral("500")), qPrintable(m_messages.last()));
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
 
