@@ -222,7 +222,7 @@ join lateral (values
 
 -- One open shipment for each kind of follow-up, on documents that have none yet. The recipient's name tells the
 -- courier simulator which course to walk (a return, an AWB never shipped, an incomplete address, an AWB that never
--- moves, a pickup not made, a sender not found); the first status refresh brings each to its state.
+-- moves, a pickup not made, a pickup order left waiting); two status refreshes bring each to its state.
 create temporary table demo_urmarire as
 select row_number() over (order by d.i) as n, d.data_doc, d.tip_doc, d.nr_doc, d.emitent, d.partener
 from demo_doc d
@@ -262,7 +262,7 @@ from demo_urmarire u
 join partener p on p.partener = u.partener
 join (values
     (1, 'NERIDICAT', 'AWB-ul a fost inregistrat de catre clientul expeditor', false),
-    (2, '', 'AWB-ul a fost inregistrat de catre clientul expeditor', false),
+    (2, 'COMANDA IN ASTEPTARE', 'AWB-ul a fost inregistrat de catre clientul expeditor', false),
     (3, 'RETUR', 'Expeditie in livrare', true),
     (4, 'NEEXPEDIAT', 'AWB-ul a fost inregistrat de catre clientul expeditor', true),
     (5, 'ADRESA INCOMPLETA', 'Expeditie in livrare', true),

@@ -293,6 +293,7 @@ TEST_F(SimTest, FollowUpCoursesEndWhereTheOperatorMustAct)
         { "SERVICE FARA MISCARE", "- - -", "0 1 2" },
         { "SERVICE NERIDICAT", "- C0", "0 3 3" },
         { "SERVICE EXPEDITOR NEGASIT", "- C0", "0 8 8" },
+        { "SERVICE COMANDA IN ASTEPTARE", "- C0", "0 1 1" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recipient);

@@ -66,7 +66,13 @@ const std::vector<OrderEventDef>& orderEvents(OrderCourse course)
         { 0, "In asteptare", "Pending" },
         { 8, "Expeditor negasit", "Sender not found" },
     };
+    static const std::vector<OrderEventDef> waiting {
+        { 0, "In asteptare", "Pending" },
+        { 1, "Comanda confirmata", "Accepted" },
+    };
     switch (course) {
+    case OrderCourse::Waiting:
+        return waiting;
     case OrderCourse::NotPickedUp:
         return notPickedUp;
     case OrderCourse::SenderNotFound:
@@ -115,6 +121,8 @@ OrderCourse courseForRecipient(const std::string& recipientName)
         return OrderCourse::NotPickedUp;
     if (recipientName.find("EXPEDITOR NEGASIT") != std::string::npos)
         return OrderCourse::SenderNotFound;
+    if (recipientName.find("COMANDA IN ASTEPTARE") != std::string::npos)
+        return OrderCourse::Waiting;
     return OrderCourse::PickedUp;
 }
 

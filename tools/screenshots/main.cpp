@@ -192,9 +192,10 @@ int main(int argc, char* argv[])
     child<QPushButton>(&verification, "ButtonCautaVerificare")->click();
     shooter.shoot(&verification, "verification");
 
-    // The shipments to follow up: the demo holds one of each kind, brought to its state by the search's own pass.
+    // The shipments to follow up: the demo holds one of each kind, brought to its state by two passes.
     child<QPushButton>(&documents, "ButtonDeUrmarit")->click();
     TfUrmarireFan& followUp = colvarin.followUpWindow();
+    child<QPushButton>(&followUp, "ButtonCautaUrmarire")->click();
     child<QPushButton>(&followUp, "ButtonCautaUrmarire")->click();
     shooter.shoot(&followUp, "follow-up");
 
