@@ -23,6 +23,7 @@ wcolvarin_windows_gtest(test_hardening_units hardening unit hardening/SqlParamet
 target_compile_definitions(test_hardening_units PRIVATE WCOLVARIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 wcolvarin_windows_gtest(test_named_params db unit db/NamedParamsTest.cpp)
 wcolvarin_windows_gtest(test_json_pretty documents unit documents/JsonPrettyPrinterTest.cpp)
+wcolvarin_windows_gtest(test_followup followup unit followup/FollowUpCategoryTest.cpp)
 
 wcolvarin_windows_gtest(test_login login postgres login/LoginTest.cpp)
 wcolvarin_windows_gtest(test_app app postgres app/AppRulesTest.cpp)
