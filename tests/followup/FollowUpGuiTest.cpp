@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void searchListsEachCategoryOfTheRole();
     void lineLandsOnItsDocumentAndShipment();
     void failedSearchKeepsTheList();
+    void stoppedPassesKeepTheListAndTheCaption();
     void bulkRefreshCountsWithoutAskingAgain();
 
 private:
@@ -365,6 +368,49 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     QVERIFY(m_messages.entries.front().isError);
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+}
+
+void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
+{
+    m_documents->setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return m_window->countOf(outcome); });
+    seedAndScript();
+    click("ButtonCautaUrmarire");
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+    auto* caption = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
+    m_world->exec(QStringLiteral("update awb_terti_fan set status_order = null, data_finalizare_order = null"));
+
+    // The operator stops each pass at its first shipment: the progress window of whichever window runs it.
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* progress : top->findChildren<QProgressDialog*>(QStringLiteral("RefreshProgress"))) {
+                if (progress->isVisible() && !progress->wasCanceled())
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        }
+    });
+    m_messages.clear();
+    scriptPass();
+    stopper.start();
+    click("ButtonCautaUrmarire");
+    stopper.stop();
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(!m_messages.entries[0].isError);
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Cautarea a fost oprita.")), qPrintable(m_messages.last()));
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    m_messages.clear();
+    stopper.start();
+    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    stopper.stop();
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor a fost oprita.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
 }
 
 void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
