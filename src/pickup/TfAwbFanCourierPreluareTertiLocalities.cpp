@@ -5,6 +5,7 @@
 #include "app/Messages.h"
 #include "widgets/ScreenFit.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -95,6 +96,10 @@ void TfAwbFanCourierPreluareTerti::showLocalityLine(LocalitySide& side)
     }
     side.line->setTextFormat(format);
     side.line->setText(text);
+    // Wrapped to the panel's width, the line asks for its whole height: the panels scroll rather than cut it.
+    const QWidget* panel = m_awbPanels[side.localitate == &A::localitateExp ? 0 : 1];
+    const int width = panel->isVisible() ? panel->width() : panel->sizeHint().width();
+    side.line->setMinimumHeight(text.isEmpty() ? 0 : side.line->heightForWidth(width));
     side.line->setVisible(!text.isEmpty());
     growForLocalityLines();
 }

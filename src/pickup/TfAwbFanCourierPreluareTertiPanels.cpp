@@ -51,13 +51,7 @@ public:
     QSize sizeHint() const override
     {
         const QMargins margins = contentsMargins();
-        if (!widget())
-            return QScrollArea::sizeHint();
-        // A wrapped line under a panel is as tall as the panels' width makes it.
-        QSize hint = widget()->sizeHint();
-        if (widget()->hasHeightForWidth())
-            hint.setHeight(qMax(hint.height(), widget()->heightForWidth(hint.width())));
-        return hint.grownBy(margins);
+        return widget() ? widget()->sizeHint().grownBy(margins) : QScrollArea::sizeHint();
     }
 };
 

@@ -158,6 +158,9 @@ void LocalityCheckFormGuiTest::typedPairIsCheckedWhenItsEditorIsLeft()
                                             "FanCourier. Poate:\nBucuresti (Bucuresti)\n")),
              qPrintable(shown("verificareLocalitateDest")));
     QCOMPARE(editor("judetDest")->text(), QStringLiteral("CLUJ"));
+    // The form makes room for the line that came up while it was open.
+    QLabel* recipient = line("verificareLocalitateDest");
+    QTRY_VERIFY(recipient->height() >= recipient->heightForWidth(recipient->width()));
     type("localitateDest", QStringLiteral("cluj napoca"));
     QCOMPARE(line("verificareLocalitateDest")->text(),
              QStringLiteral("Corectat dupa lista FanCourier: cluj napoca, CLUJ -> Cluj-Napoca, Cluj"));
