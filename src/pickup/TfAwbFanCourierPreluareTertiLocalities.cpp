@@ -1,4 +1,3 @@
-#include "PickupEditors.h"
 #include "TfAwbFanCourierPreluareTerti.h"
 #include "TfLocalitatiFanCourier.h"
 
