@@ -29,6 +29,7 @@ wcolvarin_windows_gtest(test_login login postgres login/LoginTest.cpp)
 wcolvarin_windows_gtest(test_app app postgres app/AppRulesTest.cpp)
 wcolvarin_windows_gtest(test_document_lists documents postgres documents/DocumentListsTest.cpp)
 wcolvarin_windows_gtest(test_widgets_core widgets postgres widgets/DisplayFormatTest.cpp)
+wcolvarin_windows_gtest(test_pickup_locality pickup postgres pickup/LocalityCheckTest.cpp)
 
 add_executable(test_grid_models widgets/GridModelTest.cpp)
 target_link_libraries(test_grid_models PRIVATE wcolvarin_testsupport Qt6::Test)

@@ -1,5 +1,6 @@
 -- Demo contents shared by the demo business databases: applications, courier services, articles, partners,
--- documents of the last 60 days and a few shipments already booked.
+-- documents of the last 60 days and a few shipments already booked. Two partners' localities are typed as people
+-- type them: IONESCU MARIA's with diacritics and a blank for the hyphen, ȘTEFĂNESCU ANDREI's misspelt.
 -- Load after the firm's own file (it picks document operators from emitent). psql variables:
 --   seed   small integer that shuffles dates and partners, so two firms do not look identical
 --   serie  the firm's invoice series
@@ -39,11 +40,11 @@ values
      '021591'),
     ('DIGITAL SERVICE PLUS SRL', true, 'Ridicare', 'RO22873410', 'BV', 'Brasov', 'Brasov', 'Str. Zizinului', '110',
      'Str. Zizinului nr. 110, Brasov', 'Adrian Vlad', '0268470333', 'contact@digitalplus.ro', '500407'),
-    ('IONESCU MARIA', false, null, null, 'PH', 'Prahova', 'Ploiesti', 'Str. Gheorghe Doja', '34',
-     'Str. Gheorghe Doja nr. 34, Ploiesti', 'Ionescu Maria', '0734100200', 'maria.ionescu@gmail.com', '100068'),
+    ('IONESCU MARIA', false, null, null, 'NT', 'Neamț', 'Piatra Neamț', 'Str. Mihai Eminescu', '12',
+     'Str. Mihai Eminescu nr. 12, Piatra Neamț', 'Ionescu Maria', '0734100200', 'maria.ionescu@gmail.com', '610029'),
     ('CONSTRUCȚII MUREȘ SRL', true, 'Curier', 'RO9812744', 'MS', 'Mures', 'Targu Mures', 'Str. Gheorghe Doja', '64',
      'Str. Gheorghe Doja nr. 64, Targu Mures', 'Levente Szabo', '0265211480', 'birou@constructiimures.ro', '540146'),
-    ('ȘTEFĂNESCU ANDREI', false, null, null, 'SB', 'Sibiu', 'Sibiu', 'Str. Nicolae Balcescu', '17',
+    ('ȘTEFĂNESCU ANDREI', false, null, null, 'SB', 'Sibiu', 'Sibu', 'Str. Nicolae Balcescu', '17',
      'Str. Nicolae Balcescu nr. 17, Sibiu', 'Ștefănescu Andrei', '0741987654', 'andrei.stefanescu@gmail.com',
      '550159'),
     ('BETA OFFICE SOLUTIONS SRL', true, 'Curier', 'RO31158902', 'TM', 'Timis', 'Timisoara', 'Bd. Revolutiei din 1989',
