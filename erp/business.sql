@@ -466,3 +466,6 @@ create index awb_terti_fan_doc on awb_terti_fan (data_doc, tip_doc, nr_doc, data
 
 -- The status refresh walks only open shipments, by date.
 create index awb_terti_fan_deschise on awb_terti_fan (data_awb, nr_awb) where data_finalizare_awb is null;
+
+-- The follow-up list reads the shipments finished in the last days (the returns).
+create index awb_terti_fan_finalizate on awb_terti_fan (data_finalizare_awb) where data_finalizare_awb is not null;

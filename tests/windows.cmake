@@ -23,11 +23,13 @@ wcolvarin_windows_gtest(test_hardening_units hardening unit hardening/SqlParamet
 target_compile_definitions(test_hardening_units PRIVATE WCOLVARIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 wcolvarin_windows_gtest(test_named_params db unit db/NamedParamsTest.cpp)
 wcolvarin_windows_gtest(test_json_pretty documents unit documents/JsonPrettyPrinterTest.cpp)
+wcolvarin_windows_gtest(test_followup followup unit followup/FollowUpCategoryTest.cpp)
 
 wcolvarin_windows_gtest(test_login login postgres login/LoginTest.cpp)
 wcolvarin_windows_gtest(test_app app postgres app/AppRulesTest.cpp)
 wcolvarin_windows_gtest(test_document_lists documents postgres documents/DocumentListsTest.cpp)
 wcolvarin_windows_gtest(test_widgets_core widgets postgres widgets/DisplayFormatTest.cpp)
+wcolvarin_windows_gtest(test_pickup_locality pickup postgres pickup/LocalityCheckTest.cpp)
 
 add_executable(test_grid_models widgets/GridModelTest.cpp)
 target_link_libraries(test_grid_models PRIVATE wcolvarin_testsupport Qt6::Test)

@@ -6,6 +6,7 @@
 #include "Timing.h"
 
 #include "db/TdmCon.h"
+#include "pickup/LocalityCheck.h"
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "widgets/DataGrid.h"
 
@@ -53,6 +54,57 @@ public:
 private:
     PgResultPtr m_result;
 };
+
+// Row 3c: the pickup form's check of one side's pair with its five nearest rows, against one plain pass over the
+// folded list computing the same distances.
+long long runLocalityCheck(ProgramWorld& world)
+{
+    const PgResult result = world.dmCon.conKorlinGen.exec(LocalityList::listSql());
+    std::unique_ptr<LocalityList> list;
+    const Sample folding = measure([&] { list = std::make_unique<LocalityList>(LocalityList::fromResult(result)); });
+    // Not in the list: a letter too many, a wrong county, a misspelling, and a name nowhere near any.
+    const std::vector<FanLocality> typed = {
+        { QStringLiteral("Pascanii"), QStringLiteral("Iasi") },
+        { QStringLiteral("Piatra Neamt"), QStringLiteral("Iasi") },
+        { QStringLiteral("Sibu"), QStringLiteral("Sibiu") },
+        { QStringLiteral("Qwxyzkvj Plmbrt"), QStringLiteral("Atlantida") },
+    };
+    std::size_t next = 0, nextLimit = 0;
+    long long checksum = 0;
+    std::size_t offered = 0;
+    const auto check = [&] {
+        const FanLocality& pair = typed[next++ % typed.size()];
+        return measure([&] {
+            const LocalityVerdict verdict = checkLocality(*list, pair);
+            offered = verdict.suggestions.size();
+            checksum += static_cast<long long>(offered);
+        });
+    };
+    const auto plainPass = [&] {
+        const FanLocality& pair = typed[nextLimit++ % typed.size()];
+        return measure([&] {
+            const QString name = foldLocalityName(pair.localitate);
+            for (int i = 0; i < list->size(); ++i) {
+                const QString& row = list->foldedRow(i).localitate;
+                checksum += row.startsWith(name) ? 0 : localityDistance(name, row, 1 << 20);
+            }
+        });
+    };
+    const Paired paired = alternate(8, rounds(200), check, plainPass);
+    const double program = paired.program.medianWall(), limit = paired.limit.medianWall();
+    report::row("3c",
+                "Check of one side's locality and county against the " + std::to_string(list->size())
+                    + " localities, with the five nearest offered",
+                formatMs(program), formatMs(limit), formatRatio(program / limit), "<= 5 ms", program <= 5);
+    report::cpu("3c", "Locality check with five suggestions", paired);
+    report::note("Locality check: four pairs not in the list, in turn (\"Pascanii\" in Iasi, \"Piatra Neamt\" in Iasi, "
+                 "\"Sibu\" in Sibiu, a name nowhere near); the limit is one plain pass over the folded list computing "
+                 "the distance to every row, without choosing or sorting. Folding the list for the checks, once per "
+                 "run at the first check, took "
+                 + formatMs(folding.wallMs) + "; the slowest check took " + formatMs(paired.program.maxWall())
+                 + "; each check offered " + std::to_string(offered) + " rows.");
+    return checksum;
+}
 
 } // namespace
 
@@ -147,6 +199,6 @@ int runPicker(const BenchEnv& env)
                  + " of the limit. Filter keystrokes: \"" + word.toStdString() + "\" typed and erased eight times. "
                  + focusText(timing) + "; the first keystroke took " + formatMs(timing.first.wallMs)
                  + ", the slowest later one " + formatMs(timing.paired.program.maxWall()) + ".");
-    report::progress("limit checksum " + std::to_string(checksum));
+    report::progress("limit checksum " + std::to_string(checksum + runLocalityCheck(world)));
     return 0;
 }

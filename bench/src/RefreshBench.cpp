@@ -11,6 +11,7 @@
 #include "db/PgConnection.h"
 #include "documents/ShipmentActions.h"
 #include "documents/StatusRefresh.h"
+#include "followup/FollowUpSearch.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -266,6 +267,17 @@ int runRefresh(const BenchEnv& env)
             throw std::runtime_error("the refresh alone refreshed " + std::to_string(done) + " shipments");
         return sample;
     };
+    // "De urmarit": the same pass, then the one statement that lists the shipments to follow up.
+    FollowUpSearch followUpSearch(world.dmCon, world.dmColvarin, world.procAwbTerti);
+    int followUpLines = 0;
+    auto followUpPass = [&] {
+        prepare();
+        const Sample sample = measure([&] { followUpSearch.search(QDate::currentDate()); });
+        if (const int done = refreshed(); done != shipments)
+            throw std::runtime_error("the follow-up search refreshed " + std::to_string(done) + " shipments");
+        followUpLines = followUpSearch.dsUrmarire().rowCount();
+        return sample;
+    };
     auto oneByOne = [&] {
         prepare();
         const Sample sample = measure([&] { oneByOnePass(statusRefresh, world.dmCon.conKorlin); });
@@ -292,15 +304,16 @@ int runRefresh(const BenchEnv& env)
         programPass();
         limitPass();
         Paired paired;
-        Series core, before;
+        Series core, before, followUp;
         const std::function<void()> passes[] = { [&] { paired.limit.add(limitPass()); },
                                                  [&] { paired.program.add(programPass()); },
+                                                 [&] { core.add(corePass()); },
                                                  [&] {
-                                                     core.add(corePass());
+                                                     followUp.add(followUpPass());
                                                  } };
         for (int round = 0; round < d.rounds; ++round) {
-            for (int i = 0; i < 3; ++i)
-                passes[(round + i) % 3]();
+            for (int i = 0; i < 4; ++i)
+                passes[(round + i) % 4]();
         }
         for (int round = 0; round < d.oneByOneRounds; ++round)
             before.add(oneByOne());
@@ -331,6 +344,16 @@ int runRefresh(const BenchEnv& env)
                         + where,
                     formatMs(core.medianWall()), formatMs(before.medianWall()), formatRatio(gain),
                     near ? "<= 1.0x" : "(the gain)", near ? gain <= 1.0 : gain < 1.0);
+        const double followUpRatio = followUp.medianWall() / core.medianWall();
+        report::row(near ? "4f" : "4g",
+                    "\"De urmarit\": the search (the pass and its one list statement) against the refresh alone "
+                    "(limit column), "
+                        + std::to_string(shipments) + " open shipments, " + where,
+                    formatMs(followUp.medianWall()), formatMs(core.medianWall()), formatRatio(followUpRatio),
+                    near ? "(information)" : "<= 1.1x", near || followUpRatio <= 1.1);
+        report::note("\"De urmarit\" at " + where + ": " + std::to_string(followUp.size()) + " searches (CPU "
+                     + formatMs(followUp.medianCpu()) + "), " + std::to_string(followUpLines)
+                     + " lines listed; the refresh alone " + std::to_string(core.size()) + " runs.");
         report::note("Refresh at " + where + ": handler " + std::to_string(paired.program.size()) + " runs, limit "
                      + std::to_string(paired.limit.size()) + ", refresh alone " + std::to_string(core.size()) + " (CPU "
                      + formatMs(core.medianCpu()) + "), one-by-one pass " + std::to_string(before.size()) + " (CPU "

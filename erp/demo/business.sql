@@ -1,5 +1,6 @@
 -- Demo contents shared by the demo business databases: applications, courier services, articles, partners,
--- documents of the last 60 days and a few shipments already booked.
+-- documents of the last 60 days and a few shipments already booked. Two partners' localities are typed as people
+-- type them: IONESCU MARIA's with diacritics and a blank for the hyphen, ȘTEFĂNESCU ANDREI's misspelt.
 -- Load after the firm's own file (it picks document operators from emitent). psql variables:
 --   seed   small integer that shuffles dates and partners, so two firms do not look identical
 --   serie  the firm's invoice series
@@ -39,11 +40,11 @@ values
      '021591'),
     ('DIGITAL SERVICE PLUS SRL', true, 'Ridicare', 'RO22873410', 'BV', 'Brasov', 'Brasov', 'Str. Zizinului', '110',
      'Str. Zizinului nr. 110, Brasov', 'Adrian Vlad', '0268470333', 'contact@digitalplus.ro', '500407'),
-    ('IONESCU MARIA', false, null, null, 'PH', 'Prahova', 'Ploiesti', 'Str. Gheorghe Doja', '34',
-     'Str. Gheorghe Doja nr. 34, Ploiesti', 'Ionescu Maria', '0734100200', 'maria.ionescu@gmail.com', '100068'),
+    ('IONESCU MARIA', false, null, null, 'NT', 'Neamț', 'Piatra Neamț', 'Str. Mihai Eminescu', '12',
+     'Str. Mihai Eminescu nr. 12, Piatra Neamț', 'Ionescu Maria', '0734100200', 'maria.ionescu@gmail.com', '610029'),
     ('CONSTRUCȚII MUREȘ SRL', true, 'Curier', 'RO9812744', 'MS', 'Mures', 'Targu Mures', 'Str. Gheorghe Doja', '64',
      'Str. Gheorghe Doja nr. 64, Targu Mures', 'Levente Szabo', '0265211480', 'birou@constructiimures.ro', '540146'),
-    ('ȘTEFĂNESCU ANDREI', false, null, null, 'SB', 'Sibiu', 'Sibiu', 'Str. Nicolae Balcescu', '17',
+    ('ȘTEFĂNESCU ANDREI', false, null, null, 'SB', 'Sibiu', 'Sibu', 'Str. Nicolae Balcescu', '17',
      'Str. Nicolae Balcescu nr. 17, Sibiu', 'Ștefănescu Andrei', '0741987654', 'andrei.stefanescu@gmail.com',
      '550159'),
     ('BETA OFFICE SOLUTIONS SRL', true, 'Curier', 'RO31158902', 'TM', 'Timis', 'Timisoara', 'Bd. Revolutiei din 1989',
@@ -219,3 +220,52 @@ join lateral (values
                         else 'inregistrat' end),
     (2, 3, 'inregistrat')) as s (nr, zile, stare)
     on s.nr = 1 or a.k = 2;
+
+-- One open shipment for each kind of follow-up, on documents that have none yet. The recipient's name tells the
+-- courier simulator which course to walk (a return, an AWB never shipped, an incomplete address, an AWB that never
+-- moves, a pickup not made, a pickup order left waiting); two status refreshes bring each to its state.
+create temporary table demo_urmarire as
+select row_number() over (order by d.i) as n, d.data_doc, d.tip_doc, d.nr_doc, d.emitent, d.partener
+from demo_doc d
+where d.i % 6 <> 0 and d.i <> 17 and d.data_doc between current_date - 45 and current_date - 12
+  and d.partener not in ('IONESCU MARIA', 'ȘTEFĂNESCU ANDREI')
+order by d.i
+limit 6;
+
+insert into awb_terti_fan (data_awb, nr_awb, json_awb, data_ins_awb, emitent_awb, id_order, json_order, data_ins_order,
+                           emitent_order, json_api_version, data_doc, tip_doc, nr_doc, status_awb, status_order,
+                           data_finalizare_awb, data_finalizare_order)
+select u.data_doc + 1,
+       (7000170298000 + :seed * 100 + u.n)::text,
+       json_build_object('clientId', 7032158, 'shipments', json_build_array(json_build_object(
+           'info', json_build_object('service', 'Standard', 'packages', json_build_object('parcel', 1, 'envelope', 0),
+                                     'weight', 2.4, 'payment', 'recipient', 'content', 'Produs service',
+                                     'dimensions', json_build_object('length', 40, 'height', 20, 'width', 30)),
+           'sender', json_build_object('name', p.partener, 'phone', p.telefon,
+                                       'address', json_build_object('county', p.judet, 'locality', p.localitate,
+                                                                    'street', p.strada, 'streetNo', p.nr_strada)),
+           'recipient', json_build_object('name', (select eu from eu limit 1) || ' ' || k.marker))))::text,
+       (u.data_doc + 1) + time '09:30',
+       u.emitent,
+       (18609000 + :seed * 100 + u.n)::text,
+       json_build_object('clientId', 7032158, 'info', json_build_object(
+           'awb', (7000170298000 + :seed * 100 + u.n)::text,
+           'pickupDate', to_char(u.data_doc + 2, 'YYYY-MM-DD'),
+           'pickupHours', json_build_object('first', '10:00', 'second', '14:00')))::text,
+       (u.data_doc + 1) + time '09:31',
+       u.emitent,
+       'v 2.0', u.data_doc, u.tip_doc, u.nr_doc,
+       k.status_awb,
+       case when k.order_done then 'Ridicata' else 'In asteptare' end,
+       null,
+       case when k.order_done then (u.data_doc + 2) + time '11:05' end
+from demo_urmarire u
+join partener p on p.partener = u.partener
+join (values
+    (1, 'NERIDICAT', 'AWB-ul a fost inregistrat de catre clientul expeditor', false),
+    (2, 'COMANDA IN ASTEPTARE', 'AWB-ul a fost inregistrat de catre clientul expeditor', false),
+    (3, 'RETUR', 'Expeditie in livrare', true),
+    (4, 'NEEXPEDIAT', 'AWB-ul a fost inregistrat de catre clientul expeditor', true),
+    (5, 'ADRESA INCOMPLETA', 'Expeditie in livrare', true),
+    (6, 'FARA MISCARE', 'AWB-ul a fost inregistrat de catre clientul expeditor', true))
+    as k (n, marker, status_awb, order_done) on k.n = u.n;

@@ -16,6 +16,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , dmColvarin(dmCon.conKorlin)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
+    , fUrmarireFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fRepServCauta)
     , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
 {
@@ -35,6 +36,9 @@ void ColvarinApplication::wire()
     fRepServCauta.wire(dmColvarin, fJsonPretty);
     QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
                      &TfVerificareFan::showOrRaise);
+    QObject::connect(&fRepServCauta, &TfRepServCauta::followUpRequested, &fUrmarireFan, &TfUrmarireFan::showOrRaise);
+    fRepServCauta.setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.countOf(outcome); });
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),
@@ -48,6 +52,7 @@ void ColvarinApplication::wire()
     m_placements.remember(&fLocalitatiFanCourier);
     m_placements.remember(&fJsonPretty);
     m_placements.remember(&fVerificareFan);
+    m_placements.remember(&fUrmarireFan);
     if (fJurnalFan)
         m_placements.remember(fJurnalFan.get());
 }

@@ -11,6 +11,7 @@
 #include "documents/PickupFormLauncher.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
+#include "followup/TfUrmarireFan.h"
 #include "journal/FanJournal.h"
 #include "journal/TfJurnalFan.h"
 #include "login/LoginProcess.h"
@@ -53,6 +54,7 @@ public:
     TfLocalitatiFanCourier& localityPicker() { return fLocalitatiFanCourier; }
     TfJsonPretty& jsonViewer() { return fJsonPretty; }
     TfVerificareFan& verificationWindow() { return fVerificareFan; }
+    TfUrmarireFan& followUpWindow() { return fUrmarireFan; }
     // Null when the run keeps no journal.
     FanJournal* fanJournal() { return m_fanJournal.get(); }
     TfJurnalFan* journalWindow() { return fJurnalFan.get(); }
@@ -82,6 +84,8 @@ private:
     TfJsonPretty fJsonPretty;
     // Not one of the ten: the courier's day beside the shipments, opened from the document window.
     TfVerificareFan fVerificareFan;
+    // Not one of the ten: the shipments that need the operator, opened from the document window.
+    TfUrmarireFan fUrmarireFan;
     // Nor this one: the courier journal's day, opened from the document window.
     std::unique_ptr<TfJurnalFan> fJurnalFan;
 };

@@ -53,11 +53,14 @@ public:
 };
 
 // What tracking tells of one AWB or order: the name of its last event (or the courier's message) and, when that
-// event completes it, the event's date as the courier wrote it.
+// event completes it, the event's date as the courier wrote it. The last event's id and date, as text, are empty
+// when there is no event (or the event has no date).
 struct TrackedStatus
 {
     QString status;
     QString dataFinalizare;
+    QString eventId;
+    QString eventDate;
 };
 
 // What one tracking operation returns: the status and date read from its answer, and the answer itself for

@@ -13,7 +13,7 @@ struct LastEvent
 {
     QString name;
     QString id;
-    QString date; // filled only for a completion event
+    QString date; // required only for a completion event
 };
 
 const QString kAwbWord = QStringLiteral("status AWB");
@@ -43,6 +43,8 @@ LastEvent lastEvent(const rapidjson::Value& events, const QStringList& completio
     last.id = required(QStringLiteral("id"));
     if (completionIds.contains(last.id))
         last.date = required(QStringLiteral("date"));
+    else
+        last.date = JsonRead::textOf(JsonRead::member(event, QStringLiteral("date"))).value_or(QString());
     return last;
 }
 
@@ -52,13 +54,14 @@ TrackedStatus readAwbRow(const rapidjson::Value* row, const QString& content)
 {
     const rapidjson::Value* events = JsonRead::member(row, QStringLiteral("events"));
     if (events && events->IsArray()) {
-        const LastEvent last = lastEvent(*events, { QStringLiteral("S2"), QStringLiteral("S43") }, kAwbWord, content);
-        return { last.name, last.date };
+        const QStringList completion { QStringLiteral("S2"), QStringLiteral("S43") };
+        const LastEvent last = lastEvent(*events, completion, kAwbWord, content);
+        return { last.name, completion.contains(last.id) ? last.date : QString(), last.id, last.date };
     }
     const std::optional<QString> message = JsonRead::textOf(JsonRead::member(row, QStringLiteral("message")));
     if (!message)
         throw trackingError(kAwbWord, QStringLiteral("In Content nu se gaseste \"events\" sau \"message\"."), content);
-    return { *message, QString() };
+    return { *message, QString(), QString(), QString() };
 }
 
 TrackedStatus readOrderRow(const rapidjson::Value* row, const QString& content)
@@ -69,9 +72,9 @@ TrackedStatus readOrderRow(const rapidjson::Value* row, const QString& content)
                                + content);
     if (!events->IsArray())
         throw trackingError(kOrderWord, QStringLiteral("\"events\" nu este o lista."), content);
-    const LastEvent last =
-        lastEvent(*events, { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("12") }, kOrderWord, content);
-    return { last.name, last.date };
+    const QStringList completion { QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("12") };
+    const LastEvent last = lastEvent(*events, completion, kOrderWord, content);
+    return { last.name, completion.contains(last.id) ? last.date : QString(), last.id, last.date };
 }
 
 struct TextSpan

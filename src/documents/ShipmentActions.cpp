@@ -217,11 +217,13 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     }
 }
 
-QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress)
+QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress, const PassDone& passDone)
 {
     requireDocuments();
     const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress);
     m_lists.refreshDocuments();
+    if (passDone && !outcome.cancelled)
+        passDone(outcome);
     if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
         throw AppError(failures);
     if (outcome.cancelled)

@@ -64,9 +64,12 @@ public:
     // the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails as any error.
     void deleteShipment(const RefusalPrompt& onRefusal = {});
 
+    // Told of a pass that went to its end, failed shipments included, before the final message.
+    using PassDone = std::function<void(const StatusRefresh::Outcome&)>;
+
     // The bulk status refresh, then the lists re-read. Returns the final message; shipments that failed end it
     // with an error listing them instead.
-    QString refreshAllStatuses(const StatusRefresh::Progress& progress = {});
+    QString refreshAllStatuses(const StatusRefresh::Progress& progress = {}, const PassDone& passDone = {});
     // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
     JsonView refreshCurrentStatus();
 

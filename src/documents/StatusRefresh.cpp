@@ -91,6 +91,8 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
 
     Outcome outcome;
     outcome.total = dsAwbTertiFanToate.rowCount();
+    outcome.shipments = dsAwbTertiFanToate;
+    outcome.passed.reserve(std::size_t(outcome.total));
     for (int first = 0; first < outcome.total; first += kBatchSize) {
         if (progress && !progress(first, outcome.total)) {
             outcome.cancelled = true;
@@ -143,8 +145,10 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
                     outcome.failures.append({ written.nrAwb, e.message() });
                 }
             }
-            if (outcome.failures.size() > failuresBefore)
+            const bool failed = outcome.failures.size() > failuresBefore;
+            if (failed)
                 ++outcome.failedShipments;
+            outcome.passed.push_back({ row, written.awb, written.order, failed });
             if (written.awb || written.order)
                 batch.push_back(std::move(written));
             ++outcome.refreshed;

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "courier/TfProcAwbTerti.h"
+#include "db/PgResult.h"
 
 #include <vector>
 
@@ -38,6 +40,15 @@ public:
         QString message;
     };
 
+    // A shipment the pass handled: its row of `shipments` and the parts of its answers that were used.
+    struct Passed
+    {
+        int row = 0;
+        std::optional<TrackedStatus> awb;
+        std::optional<TrackedStatus> order;
+        bool failed = false;
+    };
+
     struct Outcome
     {
         int total = 0; // open shipments found
@@ -45,6 +56,8 @@ public:
         bool cancelled = false;
         QList<Failure> failures; // in the list's order, the AWB's before the order's
         int failedShipments = 0;
+        PgResult shipments; // the open list as read, before the pass wrote to it
+        std::vector<Passed> passed; // in the list's order
     };
 
     // Shipments asked about in one tracking request, and written in one statement.

@@ -179,6 +179,9 @@ void TfRepServCauta::buildControls()
     ButtonVerificareFan = button("ButtonVerificareFan", QStringLiteral("Verificare FanCourier"), this);
     top->addWidget(ButtonVerificareFan, 0, Qt::AlignBottom);
     connect(ButtonVerificareFan, &QPushButton::clicked, this, &TfRepServCauta::verificationRequested);
+    ButtonDeUrmarit = button("ButtonDeUrmarit", QStringLiteral("De urmarit"), this);
+    top->addWidget(ButtonDeUrmarit, 0, Qt::AlignBottom);
+    connect(ButtonDeUrmarit, &QPushButton::clicked, this, &TfRepServCauta::followUpRequested);
     ButtonJurnalFan = button("ButtonJurnalFan", QStringLiteral("Jurnal FanCourier"), this);
     top->addWidget(ButtonJurnalFan, 0, Qt::AlignBottom);
     connect(ButtonJurnalFan, &QPushButton::clicked, this, &TfRepServCauta::journalRequested);

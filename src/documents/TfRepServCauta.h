@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DataGrid;
@@ -80,9 +81,17 @@ public:
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
 
+    // "De urmarit": from a finished bulk refresh's answers, how many shipments need the operator; set by the owner.
+    using FollowUpCounter = std::function<int(const StatusRefresh::Outcome&)>;
+    void setFollowUpCounter(FollowUpCounter counter) { m_followUpCounter = std::move(counter); }
+    // The caption "De urmarit (N)".
+    void setFollowUpCount(int count);
+
 Q_SIGNALS:
     // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.
     void verificationRequested();
+    // "De urmarit": the worklist of shipments is shown by its owner.
+    void followUpRequested();
     // "Jurnal FanCourier": the courier journal's window, shown by its owner.
     void journalRequested();
 
@@ -119,6 +128,8 @@ private:
     QPushButton* ButtonCauta = nullptr;
     QPushButton* ButtonPreluareStatus = nullptr;
     QPushButton* ButtonVerificareFan = nullptr;
+    QPushButton* ButtonDeUrmarit = nullptr;
+    FollowUpCounter m_followUpCounter;
     QPushButton* ButtonJurnalFan = nullptr;
     QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;

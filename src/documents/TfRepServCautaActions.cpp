@@ -29,10 +29,24 @@ void TfRepServCauta::ButtonPreluareStatusClick()
             // Gone before the final message or the error box.
             RefreshProgress progress(this);
             message = m_actions->refreshAllStatuses(
-                [&progress](int current, int total) { return progress.update(current, total); });
+                [&progress](int current, int total) { return progress.update(current, total); },
+                [this](const StatusRefresh::Outcome& outcome) {
+                    if (!m_followUpCounter)
+                        return;
+                    // The count is a by-product of the pass: failing to make it costs only the caption's update.
+                    try {
+                        setFollowUpCount(m_followUpCounter(outcome));
+                    } catch (const std::exception&) { }
+                });
         }
         m_messages.information(this, message);
     });
+}
+
+void TfRepServCauta::setFollowUpCount(int count)
+{
+    ensureBuilt();
+    ButtonDeUrmarit->setText(QStringLiteral("De urmarit (%1)").arg(count));
 }
 
 void TfRepServCauta::ButtonVizualizeazaStatusAWBClick()

@@ -2,6 +2,7 @@
 
 #include "PickupEditors.h"
 #include "PickupGeneration.h"
+#include "PickupValidation.h"
 #include "TfLocalitatiFanCourier.h"
 
 #include "app/Messages.h"
@@ -89,6 +90,7 @@ void TfAwbFanCourierPreluareTerti::FormShow()
     }
     // What was prepared before a stop is shown too; a closed record leaves its panels disabled.
     loadEditors();
+    checkLocalitiesAtShow();
     if (!failure.isEmpty())
         m_messages.error(this, failure);
 }
@@ -171,12 +173,18 @@ void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString 
         setTextField(*m_data.dsMemAwbTerti, judet, chosen->judet);
         m_binding.reload(localitate);
         m_binding.reload(judet);
+        checkLocality(m_localitySides[localitate == &A::localitateExp ? 0 : 1]);
     });
 }
 
 void TfAwbFanCourierPreluareTerti::ButtonGenerareClick()
 {
     runGuarded(m_messages, this, [this] {
+        // The localities are asked about only once the input tests pass, and before anything is locked or sent.
+        const bool inputPasses =
+            m_data.dsMemAwbTerti && m_data.dsMemOrder && !firstInputError(*m_data.dsMemAwbTerti).has_value();
+        if (inputPasses && !localitiesConfirmed())
+            return;
         PickupGeneration(m_dmCon, *m_dmColvarin, *m_procAwbTerti).generate(docKey(), m_data);
         accept();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalityCheck.h"
 #include "PickupBinding.h"
 #include "PickupPreparation.h"
 #include "PickupRecords.h"
@@ -67,6 +68,29 @@ private:
     void ButtonGenerareClick();
     void pickLocality(QString A::*localitate, QString A::*judet);
 
+    // Each side's locality against the courier's list, in TfAwbFanCourierPreluareTertiLocalities.cpp.
+    struct LocalitySide
+    {
+        QString A::*localitate = nullptr;
+        QString A::*judet = nullptr;
+        QLabel* line = nullptr;
+        // The pair in the record at the last check, and as it was typed: a line stays while the pair is unchanged.
+        std::optional<FanLocality> checked;
+        FanLocality typed;
+        LocalityVerdict verdict;
+        bool listUnreadable = false;
+    };
+    QLabel* buildLocalityLine(bool sender);
+    // After the preparation: both sides checked anew, the list read again if it failed at an earlier opening.
+    void checkLocalitiesAtShow();
+    // Checks the side's pair when it changed since its last check.
+    void checkLocality(LocalitySide& side);
+    void showLocalityLine(LocalitySide& side);
+    void applySuggestion(LocalitySide& side, const QString& link);
+    // Before anything is sent: the operator confirms each pair still not in the list. False for No.
+    bool localitiesConfirmed();
+    void growForLocalityLines();
+
     // The panels, in TfAwbFanCourierPreluareTertiPanels.cpp.
     QGroupBox* buildAddressPanel(bool sender);
     QGroupBox* buildShipmentPanel();
@@ -105,4 +129,7 @@ private:
     QTimeEdit* m_pickupHourStart = nullptr;
     QTimeEdit* m_pickupHourEnd = nullptr;
     LimitedTextEdit* m_orderObs = nullptr;
+    LocalitySide m_localitySides[2];
+    // The list failed to be read at this opening: not tried again until the next one.
+    bool m_localityListFailed = false;
 };

@@ -77,8 +77,13 @@ void TfAwbFanCourierPreluareTerti::build()
     auto* panels = new QWidget;
     auto* columns = new QHBoxLayout(panels);
     columns->setContentsMargins(0, 0, 0, 0);
-    columns->addWidget(m_awbPanels[0] = buildAddressPanel(true));
-    columns->addWidget(m_awbPanels[1] = buildAddressPanel(false));
+    for (const bool sender : { true, false }) {
+        // What the locality check has to say goes under the side's panel.
+        auto* column = new QVBoxLayout;
+        column->addWidget(m_awbPanels[sender ? 0 : 1] = buildAddressPanel(sender), 1);
+        column->addWidget(buildLocalityLine(sender));
+        columns->addLayout(column);
+    }
     columns->addWidget(m_awbPanels[2] = buildShipmentPanel());
     columns->addWidget(m_orderPanel = buildOrderPanel(), 0, Qt::AlignTop);
     auto* scroll = new PanelScroll;
@@ -122,6 +127,8 @@ void TfAwbFanCourierPreluareTerti::addLocalityLine(QFormLayout* form, const QStr
     button->setText(QStringLiteral("..."));
     button->setObjectName(edit->objectName() + QStringLiteral("Button"));
     connect(button, &QToolButton::clicked, this, [this, localitate, judet] { pickLocality(localitate, judet); });
+    connect(edit, &QLineEdit::editingFinished, this,
+            [this, localitate] { checkLocality(m_localitySides[localitate == &A::localitateExp ? 0 : 1]); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(edit);

@@ -11,8 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-const QString TfLocalitatiFanCourier::dsLocalitateFanSql =
-    QStringLiteral("select * from localitate_fan order by localitate, judet ;");
+const QString TfLocalitatiFanCourier::dsLocalitateFanSql = LocalityList::listSql();
 
 TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent)
     : BuiltAtFirstShow(parent)
@@ -65,12 +64,23 @@ void TfLocalitatiFanCourier::showEvent(QShowEvent* event)
 
 void TfLocalitatiFanCourier::FormShow()
 {
-    if (m_dsLocalitateFanOpen)
+    if (m_gridFilled)
         return;
     runGuarded(m_messages, this, [this] {
-        cxGrid1->setResult(m_dmCon.conKorlinGen.exec(dsLocalitateFanSql));
-        m_dsLocalitateFanOpen = true;
+        if (!m_dsLocalitateFan.isValid())
+            m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(dsLocalitateFanSql);
+        cxGrid1->setResult(m_dsLocalitateFan);
+        m_gridFilled = true;
     });
+}
+
+const LocalityList& TfLocalitatiFanCourier::localityList()
+{
+    if (!m_dsLocalitateFan.isValid())
+        m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(dsLocalitateFanSql);
+    if (!m_localityList)
+        m_localityList = std::make_unique<LocalityList>(LocalityList::fromResult(m_dsLocalitateFan));
+    return *m_localityList;
 }
 
 std::optional<FanLocality> TfLocalitatiFanCourier::currentLocality() const

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LocalityCheck.h"
+#include "db/PgResult.h"
 #include "widgets/BuiltAtFirstShow.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class DataGrid;
@@ -12,14 +15,9 @@ class Messages;
 class QPushButton;
 class TdmCon;
 
-struct FanLocality
-{
-    QString localitate;
-    QString judet;
-};
-
 // The courier's localities with their counties, to pick one from. The list is read at the first show and kept
-// for the run, with its filter and current row; a list that failed to load is read again at the next show.
+// for the run, with its filter and current row; a list that failed to load is read again at the next show. The
+// pickup form checks typed localities against the same read.
 class TfLocalitatiFanCourier : public BuiltAtFirstShow<QDialog>
 {
     Q_OBJECT
@@ -31,6 +29,11 @@ public:
 
     // The grid's current row; nothing when the list is empty (not loaded) or the filter hides every row.
     std::optional<FanLocality> currentLocality() const;
+
+    // The list, read now when it has not been read yet (a failure is raised, nothing is shown); folded for the checks
+    // at the first call.
+    const LocalityList& localityList();
+    bool localityListRead() const { return m_dsLocalitateFan.isValid(); }
 
     DataGrid* grid()
     {
@@ -50,5 +53,8 @@ private:
     Messages& m_messages;
     DataGrid* cxGrid1 = nullptr;
     QPushButton* Button1 = nullptr;
-    bool m_dsLocalitateFanOpen = false;
+    PgResult m_dsLocalitateFan;
+    // Made only when a check needs it: the picker alone shows the list without folding it.
+    std::unique_ptr<LocalityList> m_localityList;
+    bool m_gridFilled = false;
 };

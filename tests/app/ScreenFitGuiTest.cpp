@@ -60,6 +60,12 @@ void ScreenFitGuiTest::initTestCase()
     m_db.seedWorld(world);
     seedPickupPartners(m_db.business());
     addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
+    m_db.business().exec(QStringLiteral(
+        "insert into partener(partener, da_nu_persoana_juridica, judet, localitate, strada, nr_strada, telefon, "
+        "email_adr, cod_postal) values ('ZETA SRL', true, 'Botosani Nord', "
+        "'Stefanesti Sat Nou Lunca Mare', 'Str. Lunga', '1', '0231000000', 'zeta@zeta.ro', "
+        "'717385')"));
+    addPickupDoc(m_db.business(), "RepServ", "R2", "ZETA SRL");
 
     m_app = std::make_unique<ColvarinApplication>(testServices(m_dir, m_recorded, m_opener));
     m_app->connections().glUser = QStringLiteral("ion");
@@ -124,6 +130,7 @@ void ScreenFitGuiTest::hiddenWindowsWaitForTheirFirstShow()
         { &app.loginDialog(), "frmLogin" },         { &app.pickupForm(), "fAwbFanCourierPreluareTerti" },
         { &app.documentWindow(), "fRepServCauta" }, { &app.localityPicker(), "fLocalitatiFanCourier" },
         { &app.jsonViewer(), "fJsonPretty" },       { &app.verificationWindow(), "fVerificareFan" },
+        { &app.followUpWindow(), "fUrmarireFan" },
         { app.journalWindow(), "fJurnalFan" },
     };
     for (const auto& [window, title] : hidden) {
@@ -163,6 +170,27 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
               onNextModal(check);
               app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R1") });
           } },
+        { "fAwbFanCourierPreluareTerti, both localities not in the courier's list",
+          [&](const Check& check) {
+              // Names as long as their columns allow that the list does not hold, on both sides: the two lines under
+              // the panels at their tallest.
+              m_db.business().exec(QStringLiteral(
+                  "insert into localit(localit, judet) values ('Sibu Vechi cartier Gara Nord', 'Sibiu')"));
+              m_db.business().exec(
+                  QStringLiteral("update eu_punct_lucru set localit = 'Sibu Vechi cartier Gara Nord'"));
+              onNextModal([&](QWidget* form) {
+                  for (const char* name : { "verificareLocalitateExp", "verificareLocalitateDest" }) {
+                      const auto* line = form->findChild<QWidget*>(QLatin1String(name));
+                      if (!line || !line->isVisible())
+                          m_failures << QStringLiteral("%1 is not shown").arg(QLatin1String(name));
+                      else if (line->height() < line->heightForWidth(line->width()))
+                          m_failures << QStringLiteral("%1 is cut").arg(QLatin1String(name));
+                  }
+                  check(form);
+              });
+              app.pickupForm().execFor({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R2") });
+              m_db.business().exec(QStringLiteral("update eu_punct_lucru set localit = 'Bucuresti'"));
+          } },
         { "fLocalitatiFanCourier", plain(&app.localityPicker()) },
         { "fJsonPretty",
           [&](const Check& check) {
@@ -170,6 +198,7 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
               app.jsonViewer().showJson(QStringLiteral("Json AWB trimis. AWB = 1"), longAnswer);
           } },
         { "fVerificareFan", plain(&app.verificationWindow()) },
+        { "fUrmarireFan", plain(&app.followUpWindow()) },
         { "fJurnalFan", plain(app.journalWindow()) },
         { "RefreshProgress",
           [&](const Check& check) {

@@ -219,6 +219,41 @@ TEST_F(CourierFollowUp, OrderTrackingQueryAndCompletion)
     EXPECT_EQ(log[2].query, QStringLiteral("clientId=7032158&orderId%5B%5D=") + id + QStringLiteral("&language=ro"));
 }
 
+// What the follow-up list reads: the last event's id, whether the courier wrote it as a number or a string, and its
+// date, for every event and not only a final one.
+TEST_F(CourierFollowUp, BatchTrackingKeepsTheLastEventsIdAndDate)
+{
+    const CourierAccount account { base(), user(), pass(), clientId() };
+    sim().answer(
+        QStringLiteral("GET"), QStringLiteral("/reports/orders/tracking"), 200,
+        R"({"status":"success","data":[)"
+        R"({"orderId":101,"events":[{"id":0,"name":"In asteptare","date":"2025-09-01 09:00:00"},)"
+        R"({"id":3,"name":"Neridicata","date":"2025-09-02 18:00:00"}]},)"
+        R"({"orderId":"102","events":[{"id":"8","name":"Expeditor negasit","date":"2025-09-03 10:00:00"}]}]})");
+    const std::optional<TrackedRows> orders =
+        courier->trackOrders(account, { QStringLiteral("101"), QStringLiteral("102") });
+    ASSERT_TRUE(orders);
+    const TrackedStatus& missed = *orders->at(QStringLiteral("101")).tracked;
+    EXPECT_EQ(missed.eventId, QStringLiteral("3"));
+    EXPECT_EQ(missed.eventDate, QStringLiteral("2025-09-02 18:00:00"));
+    EXPECT_EQ(missed.dataFinalizare, QString());
+    EXPECT_EQ(orders->at(QStringLiteral("102")).tracked->eventId, QStringLiteral("8"));
+
+    sim().answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                 R"({"status":"success","data":[)"
+                 R"({"awbNumber":201,"events":[{"id":"S6","name":"Refuz primire","date":"2025-09-04 12:00:00"}]},)"
+                 R"({"awbNumber":"202","message":"AWB-ul a fost inregistrat de catre clientul expeditor"},)"
+                 R"({"awbNumber":"203","events":[{"id":"S1","name":"Expeditie in livrare"}]}]})");
+    const std::optional<TrackedRows> awbs =
+        courier->trackAwbs(account, { QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203") });
+    ASSERT_TRUE(awbs);
+    EXPECT_EQ(awbs->at(QStringLiteral("201")).tracked->eventId, QStringLiteral("S6"));
+    EXPECT_EQ(awbs->at(QStringLiteral("201")).tracked->eventDate, QStringLiteral("2025-09-04 12:00:00"));
+    EXPECT_EQ(awbs->at(QStringLiteral("202")).tracked->eventId, QString());
+    EXPECT_EQ(awbs->at(QStringLiteral("203")).tracked->eventId, QStringLiteral("S1"));
+    EXPECT_EQ(awbs->at(QStringLiteral("203")).tracked->eventDate, QString());
+}
+
 TEST_F(CourierFollowUp, LabelIsWrittenWholeAndReplaced)
 {
     courier->vTokenFanCourier = QStringLiteral("t");

@@ -99,6 +99,8 @@ public:
             auto* email = child<QLineEdit>(form, "emailExp");
             if (email->text().isEmpty())
                 email->setText(QStringLiteral("expeditor@client.ro"));
+            // A demo partner's locality is not in the courier's list on purpose: it is sent as typed.
+            m_messages.answers = { true, true };
             child<QPushButton>(form, "ButtonGenerareAwbRidicare")->click();
             if (form->isVisible())
                 static_cast<QDialog*>(form)->reject();

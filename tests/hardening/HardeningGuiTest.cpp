@@ -160,6 +160,8 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
     QVERIFY(pastedInto > 20);
 
     auto* generate = form.findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare"));
+    // The pasted localities are in no list of the courier's: the operator sends them anyway, for both sides.
+    messages.answers = { true, true };
     QTest::mouseClick(generate, Qt::LeftButton);
     // The simulator, like the courier, refuses such a service, phone and counts: the form says so and stays open.
     QVERIFY(form.isVisible());
@@ -176,6 +178,7 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
             paste(edit, QStringLiteral("2"));
     }
     messages.clear();
+    messages.answers = { true, true };
     QTest::mouseClick(generate, Qt::LeftButton);
     QVERIFY2(messages.entries.empty(), qPrintable(messages.last().left(500)));
     QCOMPARE(form.result(), int(QDialog::Accepted));

@@ -332,9 +332,10 @@ void PickupFormTest::pickerWithoutRowOrCancelChangesNothing()
 
 void PickupFormTest::pickerListFailureIsShownAndRetried()
 {
-    openForm("RepServ", "R1");
+    // Unreachable from the start: the form's opening reads the same list for its locality check.
     const QString database = m_dmCon->conKorlinGen.database();
     m_dmCon->conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
+    openForm("RepServ", "R1");
     pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
         QCOMPARE(picker.grid()->visibleRowCount(), 0);
         picker.accept();

@@ -278,6 +278,46 @@ TEST_F(SimTest, ReturnPathAndControlledProgress)
     EXPECT_TRUE(object(order).value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).isString());
 }
 
+// The courses that leave a shipment for the operator to follow up, asked for by the recipient's name.
+TEST_F(SimTest, FollowUpCoursesEndWhereTheOperatorMustAct)
+{
+    http.login(QStringLiteral("clienttest"), QStringLiteral("testing"));
+    const struct
+    {
+        const char* recipient;
+        const char* awbIds; // the last event id after each tracking request; "-" for none yet
+        const char* orderIds;
+    } cases[] = {
+        { "SERVICE NEEXPEDIAT", "- S38 S38", "0 1 2" },
+        { "SERVICE ADRESA INCOMPLETA", "- C0 H4 H10 H1 C1 S1 S4 S4", "0 1 2" },
+        { "SERVICE FARA MISCARE", "- - -", "0 1 2" },
+        { "SERVICE NERIDICAT", "- C0", "0 3 3" },
+        { "SERVICE EXPEDITOR NEGASIT", "- C0", "0 8 8" },
+        { "SERVICE COMANDA IN ASTEPTARE", "- C0", "0 1 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipient);
+        ShipmentFields fields;
+        fields.recipient = QLatin1String(c.recipient);
+        const QString awb = createAwb(fields);
+        const HttpAnswer order = http.postJson(
+            QStringLiteral("/order"), orderRequest(awb, QStringLiteral("2030-01-15"), QStringLiteral("09:00")));
+        ASSERT_EQ(order.status, 201) << order.body.toStdString();
+        const QString id = QString::number(
+            object(order).value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toInteger());
+        QStringList awbSeen;
+        for (qsizetype i = 0; i < QString::fromLatin1(c.awbIds).split(u' ').size(); ++i) {
+            const QJsonObject row = firstRow(http.get(awbTracking(awb)));
+            awbSeen << (row.contains(QStringLiteral("events")) ? lastEventId(row) : QStringLiteral("-"));
+        }
+        EXPECT_EQ(awbSeen.join(u' '), QLatin1String(c.awbIds));
+        QStringList orderSeen;
+        for (int i = 0; i < 3; ++i)
+            orderSeen << lastEventId(firstRow(http.get(orderTracking(id))));
+        EXPECT_EQ(orderSeen.join(u' '), QLatin1String(c.orderIds));
+    }
+}
+
 // Many AWBs in one tracking request, as the real service answers them: one row each, unknown ones with their
 // message; a cap and another order of the rows on demand, and a latency before every answer.
 TEST_F(SimTest, TracksManyIdsPerRequestWithCapOrderAndLatency)

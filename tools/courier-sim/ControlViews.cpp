@@ -72,7 +72,8 @@ std::optional<std::string> applyKnobs(const std::string& json, Knobs& knobs)
             else if (parseTrackingPath(value.GetString(), path))
                 changed.trackingPath = path;
             else
-                return "trackingPath must be \"delivery\", \"return\" or \"auto\"";
+                return "trackingPath must be \"delivery\", \"return\", \"notShipped\", \"deliveryProblem\", \"stuck\" "
+                       "or \"auto\"";
         } else {
             return "unknown or invalid member \"" + name + "\"";
         }

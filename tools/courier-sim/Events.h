@@ -5,7 +5,12 @@
 
 namespace sim {
 
-enum class TrackingPath { Delivery, Return };
+// Delivery and Return are the usual ends of a parcel; the others walk it to what an operator must follow up: an
+// AWB never shipped, an address the courier cannot deliver to, an AWB that never moves.
+enum class TrackingPath { Delivery, Return, NotShipped, DeliveryProblem, Stuck };
+
+// The course of a pickup order: picked up, the courier's two ways of not picking it up, or accepted and left waiting.
+enum class OrderCourse { PickedUp, NotPickedUp, SenderNotFound, Waiting };
 
 struct AwbEventDef
 {
@@ -24,12 +29,17 @@ struct OrderEventDef
 // The events an AWB goes through, oldest first.
 const std::vector<AwbEventDef>& awbEvents(TrackingPath path);
 
-// Pending, accepted, picked up: the normal life of a pickup order, oldest first.
-const std::vector<OrderEventDef>& orderEvents();
+// Pending, accepted, picked up: the normal life of a pickup order, oldest first; or pending, then not picked up
+// (3) or sender not found (8); or pending and accepted, and no more.
+const std::vector<OrderEventDef>& orderEvents(OrderCourse course = OrderCourse::PickedUp);
 const OrderEventDef& orderCancelledEvent();
 
-// A recipient whose name asks for it gets the return path unless a path is forced.
+// A recipient whose name asks for it ("RETUR", "NEEXPEDIAT", "ADRESA INCOMPLETA", "FARA MISCARE") gets that path
+// unless a path is forced.
 TrackingPath pathForRecipient(const std::string& recipientName);
+// The pickup order of an AWB whose recipient's name says "NERIDICAT" or "EXPEDITOR NEGASIT" is not picked up; with
+// "COMANDA IN ASTEPTARE" it is accepted and never picked up.
+OrderCourse courseForRecipient(const std::string& recipientName);
 
 bool parseTrackingPath(const std::string& text, TrackingPath& path);
 const char* trackingPathName(TrackingPath path);

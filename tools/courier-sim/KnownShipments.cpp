@@ -84,8 +84,9 @@ AwbRecord awbOf(const rapidjson::Value& row, const std::string& number)
     return awb;
 }
 
-OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const std::string& awbNumber)
+OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const AwbRecord& awb)
 {
+    const std::string& awbNumber = awb.number;
     OrderRecord record;
     record.id = id;
     long long numeric = 0;
@@ -93,7 +94,8 @@ OrderRecord orderOf(const rapidjson::Value& row, const std::string& id, const st
     record.number = isNumber ? orderNumber(numeric) : "SI" + id;
     record.order = orderOf(jsonTextAt(row, { "json_order" }), awbNumber);
     record.created = timeOf(jsonTextAt(row, { "data_ins_order" }));
-    const std::vector<OrderEventDef>& events = orderEvents();
+    record.course = courseForRecipient(awb.shipment.recipientName);
+    const std::vector<OrderEventDef>& events = orderEvents(record.course);
     const std::string status = jsonTextAt(row, { "status_order" });
     int shown = 0;
     for (std::size_t i = 0; i < events.size() && shown == 0; ++i) {
@@ -122,10 +124,11 @@ KnownCount learnShipments(SimState& state, std::istream& rows)
             ++count.unreadable;
             continue;
         }
-        if (state.adoptAwb(awbOf(row, number)))
+        const AwbRecord awb = awbOf(row, number);
+        if (state.adoptAwb(awb))
             ++count.awbs;
         const std::string id = jsonTextAt(row, { "id_order" });
-        if (!id.empty() && state.adoptOrder(orderOf(row, id, number)))
+        if (!id.empty() && state.adoptOrder(orderOf(row, id, awb)))
             ++count.orders;
     }
     return count;

@@ -118,7 +118,7 @@ Control routes (no token, never logged):
   GET  /__control/script         {"pending":N}: scripted answers not used up yet
   DELETE /__control/script       drop every scripted answer not used up yet
   POST /__control/config         {"tokenLifetimeSec":N,"orderIdsAsStrings":bool,"awbNumberAsString":bool,
-                                  "trackingPath":"delivery|return|auto","labelErrorStatus":N,
+                                  "trackingPath":"delivery|return|notShipped|deliveryProblem|stuck|auto","labelErrorStatus":N,
                                   "latencyMs":N,"maxTrack":N,"trackRowOrder":"asked|reversed|shuffled"}
   GET  /__control/state          AWBs and orders with their deleted flags
   GET  /__control/connections    {"connections":N}, client connections seen since the last reset

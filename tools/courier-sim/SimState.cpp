@@ -21,7 +21,7 @@ void revealAwbEvent(AwbRecord& awb, SystemTime when)
 
 void revealOrderEvent(OrderRecord& order, SystemTime when)
 {
-    const OrderEventDef& def = orderEvents().at(order.events.size());
+    const OrderEventDef& def = orderEvents(order.course).at(order.events.size());
     order.events.push_back(ShownEvent { std::to_string(def.id), def.nameRo, std::string(), formatDateTime(when) });
 }
 
@@ -203,6 +203,8 @@ OrderRecord SimState::createOrder(const PickupOrder& order)
     record.id = std::to_string(id);
     record.number = orderNumber(id);
     record.order = order;
+    if (const auto awb = m_awbs.find(order.awbNumber); awb != m_awbs.end())
+        record.course = courseForRecipient(awb->second.shipment.recipientName);
     record.created = std::chrono::system_clock::now();
     m_orders[record.id] = record;
     return record;
@@ -231,7 +233,7 @@ std::optional<OrderRecord> SimState::trackOrder(const std::string& id)
     if (!order.deleted) {
         if (order.holdNext)
             order.holdNext = false;
-        else if (order.step < static_cast<int>(orderEvents().size()))
+        else if (order.step < static_cast<int>(orderEvents(order.course).size()))
             ++order.step;
     }
     // A cancelled order still shows its history, so it needs at least its first event.
@@ -251,7 +253,7 @@ bool SimState::setOrderProgress(const std::string& id, int events)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_orders.find(id);
-    if (it == m_orders.end() || events < 1 || events > static_cast<int>(orderEvents().size()))
+    if (it == m_orders.end() || events < 1 || events > static_cast<int>(orderEvents(it->second.course).size()))
         return false;
     OrderRecord& order = it->second;
     showOrderEvents(order, events);

@@ -64,6 +64,7 @@ struct OrderRecord
     bool holdNext = false;
     bool deleted = false;
     std::string cancelledAt;
+    OrderCourse course = OrderCourse::PickedUp;
     std::vector<ShownEvent> events;
 };
 

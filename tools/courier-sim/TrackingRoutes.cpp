@@ -83,9 +83,11 @@ void writeAwbRow(JsonWriter& w, const AwbRecord& awb, const Knobs& knobs)
 
 const char* orderEventName(const std::string& id, bool english)
 {
-    for (const OrderEventDef& def : orderEvents()) {
-        if (std::to_string(def.id) == id)
-            return english ? def.nameEn : def.nameRo;
+    for (const OrderCourse course : { OrderCourse::PickedUp, OrderCourse::NotPickedUp, OrderCourse::SenderNotFound }) {
+        for (const OrderEventDef& def : orderEvents(course)) {
+            if (std::to_string(def.id) == id)
+                return english ? def.nameEn : def.nameRo;
+        }
     }
     return english ? orderCancelledEvent().nameEn : orderCancelledEvent().nameRo;
 }

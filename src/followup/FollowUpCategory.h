@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Why a shipment needs the operator, in the order in which the worklist shows them; a shipment gets the first that
+// applies.
+enum class FollowUpCategory {
+    RidicareRatata,
+    RidicareIntarziata,
+    Retur,
+    AwbNeexpediat,
+    ProblemaLaLivrare,
+    FaraMiscare
+};
+
+inline constexpr int kFollowUpCategoryCount = 6;
+
+// "Ridicare ratata", "Ridicare intarziata", ...
+QString followUpCategoryName(FollowUpCategory category);
+// The six names in the worklist's order.
+QStringList followUpCategoryNames();
+
+// The last event of an AWB or of a pickup order as the courier reported it. The id may have come as a number or
+// as a string; it is compared as text. An empty id: only the name and date are known (an order already final).
+struct FollowUpEvent
+{
+    QString id;
+    QString name;
+    std::optional<QDateTime> date; // nothing when the courier gave none that reads as a date
+};
+
+// What one shipment's refresh left, and what its row holds.
+struct FollowUpFacts
+{
+    std::optional<FollowUpEvent> awb; // nothing: the AWB has no event yet
+    std::optional<FollowUpEvent> order; // nothing: no order, or no event of it
+    bool awbFinished = false;
+    QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable
+    QDateTime dataInsAwb;
+};
+
+struct FollowUpLine
+{
+    FollowUpCategory category;
+    QString ultimulEveniment; // "Refuz primire (S6)"; empty without an event
+    std::optional<QDateTime> dataEveniment;
+    std::optional<int> zile; // whole calendar days from the event (or from data_ins_awb) to today
+};
+
+// The category of a shipment on `today`, or nothing when it needs no one.
+std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const QDate& today);
+
+// Monday-to-Friday dates after `from` up to and including `to`; holidays count as working days.
+int workingDaysAfter(const QDate& from, const QDate& to);
+
+// The pickup date of a stored pickup-order JSON ("info.pickupDate"); invalid when missing or unreadable.
+QDate pickupDateOf(const QString& jsonOrder);

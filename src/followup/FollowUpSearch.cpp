@@ -1,0 +1,138 @@
+#include "FollowUpSearch.h"
+
+#include "core/AppError.h"
+#include "courier/CourierDateTime.h"
+#include "db/PgConnection.h"
+#include "db/TdmCon.h"
+#include "documents/DocumentLists.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+const QString FollowUpSearch::returStatus = QStringLiteral("Retur");
+
+// A line of the pass wins over the same shipment among the finished returns.
+const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
+    "with v as (\n"
+    "  select * from json_to_recordset(cast(:pLinii as json)) as v (nr_awb text, ordine integer, categorie text,\n"
+    "    ultimul_eveniment text, data_eveniment timestamp, zile integer)\n"
+    "), linii as (\n"
+    "  select v.nr_awb, v.ordine, v.categorie, v.ultimul_eveniment, v.data_eveniment, v.zile from v\n"
+    "  union all\n"
+    "  select a.nr_awb, :pOrdineRetur, :pCategorieRetur, a.status_awb, a.data_finalizare_awb,\n"
+    "    cast(:pAzi as date) - cast(a.data_finalizare_awb as date)\n"
+    "  from awb_terti_fan a\n"
+    "  where a.data_finalizare_awb >= cast(:pAzi as date) - :pZileRetur and a.status_awb = :pStatusRetur\n"
+    "    and not exists (select 1 from v where v.nr_awb = a.nr_awb)\n"
+    ")\n"
+    "select l.categorie, a.nr_awb, a.id_order, a.tip_doc, a.nr_doc, a.data_doc, d.partener, l.ultimul_eveniment,\n"
+    "  l.data_eveniment, l.zile\n"
+    "from linii l\n"
+    "join awb_terti_fan a on a.nr_awb = l.nr_awb\n"
+    "left outer join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc\n"
+    "where a.tip_doc in (:pTipDoc1, :pTipDoc2)\n"
+    "order by l.ordine, l.zile desc nulls last, a.nr_awb ;");
+
+FollowUpSearch::FollowUpSearch(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti)
+    : m_dmCon(dmCon)
+    , m_refresh(dmCon.conKorlin, dmColvarin, procAwbTerti)
+{ }
+
+StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress)
+{
+    // Before any request: without a role there are no document types to list.
+    if (m_dmCon.glUserRol.isEmpty())
+        throw AppError(QStringLiteral("Userul \"") + m_dmCon.glUser
+                       + QStringLiteral("\" nu are configurat rolul in aplicatie, contactati KORLIN."));
+    StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress);
+    if (!outcome.cancelled)
+        m_result = linesOf(outcome, today);
+    return outcome;
+}
+
+namespace {
+
+std::optional<FollowUpEvent> eventOf(const std::optional<TrackedStatus>& tracked)
+{
+    if (!tracked || tracked->eventId.isEmpty())
+        return std::nullopt;
+    return FollowUpEvent { tracked->eventId, tracked->status, readCourierDateTime(tracked->eventDate) };
+}
+
+FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows)
+{
+    FollowUpFacts facts;
+    facts.awb = eventOf(passed.awb);
+    facts.awbFinished = passed.awb && !passed.awb->dataFinalizare.isEmpty();
+    facts.order = eventOf(passed.order);
+    // An order already final is not asked about again; its last event is what the row recorded of it.
+    const int orderDone = rows.requireColumn(QStringLiteral("data_finalizare_order"));
+    if (!passed.order && !rows.isNull(passed.row, orderDone))
+        facts.order = FollowUpEvent { QString(), rows.text(passed.row, QStringLiteral("status_order")),
+                                      rows.toDateTime(passed.row, orderDone) };
+    facts.pickupDate = pickupDateOf(rows.text(passed.row, QStringLiteral("json_order")));
+    facts.dataInsAwb = rows.toDateTime(passed.row, rows.requireColumn(QStringLiteral("data_ins_awb")));
+    return facts;
+}
+
+} // namespace
+
+PgResult FollowUpSearch::linesOf(const StatusRefresh::Outcome& outcome, const QDate& today)
+{
+    const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    QJsonArray lines;
+    for (const StatusRefresh::Passed& passed : outcome.passed) {
+        if (passed.failed)
+            continue;
+        const std::optional<FollowUpLine> line = classifyFollowUp(factsOf(passed, outcome.shipments), today);
+        if (!line)
+            continue;
+        QJsonObject json {
+            { QStringLiteral("nr_awb"), outcome.shipments.text(passed.row, QStringLiteral("nr_awb")) },
+            { QStringLiteral("ordine"), int(line->category) },
+            { QStringLiteral("categorie"), followUpCategoryName(line->category) },
+            { QStringLiteral("ultimul_eveniment"), line->ultimulEveniment },
+        };
+        if (line->dataEveniment)
+            json.insert(QStringLiteral("data_eveniment"), line->dataEveniment->toString(timestamp));
+        if (line->zile)
+            json.insert(QStringLiteral("zile"), *line->zile);
+        lines.append(json);
+    }
+    const DocumentLists::DocumentTypes types = DocumentLists::documentTypesForRole(m_dmCon.glUserRol);
+    return m_dmCon.conKorlin.exec(
+        dsUrmarireSql,
+        { { QStringLiteral("pLinii"), QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)) },
+          { QStringLiteral("pAzi"), today },
+          { QStringLiteral("pZileRetur"), kReturnDays },
+          { QStringLiteral("pStatusRetur"), returStatus },
+          { QStringLiteral("pOrdineRetur"), int(FollowUpCategory::Retur) },
+          { QStringLiteral("pCategorieRetur"), followUpCategoryName(FollowUpCategory::Retur) },
+          { QStringLiteral("pTipDoc1"), types.pTipDoc1 },
+          { QStringLiteral("pTipDoc2"), types.pTipDoc2 } });
+}
+
+QList<int> FollowUpSearch::counts(const PgResult& lines)
+{
+    const QStringList names = followUpCategoryNames();
+    QList<int> counts(names.size(), 0);
+    if (!lines.isValid())
+        return counts;
+    const int column = lines.requireColumn(QStringLiteral("categorie"));
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const qsizetype index = names.indexOf(lines.text(row, column));
+        if (index >= 0)
+            ++counts[index];
+    }
+    return counts;
+}
+
+QString FollowUpSearch::summary(const QList<int>& counts)
+{
+    const QStringList names = followUpCategoryNames();
+    QStringList parts;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        parts << names[i] + QStringLiteral(": ") + QString::number(i < counts.size() ? counts[i] : 0);
+    return parts.join(QStringLiteral("   "));
+}

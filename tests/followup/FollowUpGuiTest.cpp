@@ -1,0 +1,449 @@
+#include "ShipmentWorld.h"
+#include "TestServices.h"
+#include "WidgetSteps.h"
+#include "app/ColvarinApplication.h"
+#include "app/Messages.h"
+#include "documents/FileOpener.h"
+#include "documents/PickupFormLauncher.h"
+#include "documents/TfJsonPretty.h"
+#include "documents/TfRepServCauta.h"
+#include "followup/TfUrmarireFan.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridTableView.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class NoPickupForm : public PickupFormLauncher
+{
+public:
+    bool execFor(const DocumentKey&) override { return false; }
+};
+
+QString daysAgo(int days)
+{
+    return QDateTime::currentDateTime().addDays(-days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString awbRow(const QString& nrAwb, const QString& id, const QString& name, const QString& date)
+{
+    return QStringLiteral(R"({"awbNumber":"%1","events":[{"id":"C0","name":"Expeditie ridicata","date":"%4"},)"
+                          R"({"id":"%2","name":"%3","location":"Iasi","date":"%4"}]})")
+        .arg(nrAwb, id, name, date);
+}
+
+QString awbRegistered(const QString& nrAwb)
+{
+    return QStringLiteral(R"({"awbNumber":"%1","message":"AWB-ul a fost inregistrat de catre clientul expeditor"})")
+        .arg(nrAwb);
+}
+
+// `id` as it goes into the JSON: 3 (a number) or "3" (a string).
+QString orderRow(const QString& idOrder, const QString& id, const QString& name, const QString& date)
+{
+    return QStringLiteral(R"({"orderId":%1,"orderNumber":"SI1","message":"","events":[{"id":%2,"name":"%3",)"
+                          R"("date":"%4"}]})")
+        .arg(idOrder, id, name, date);
+}
+
+QByteArray answerOf(const QStringList& rows)
+{
+    return (QStringLiteral(R"({"status":"success","data":[)") + rows.join(u',') + QStringLiteral("]}")).toUtf8();
+}
+
+} // namespace
+
+class FollowUpGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void documentWindowOpensTheOneWindow();
+    void searchListsEachCategoryOfTheRole();
+    void lineLandsOnItsDocumentAndShipment();
+    void failedSearchKeepsTheList();
+    void stoppedPassesKeepTheListAndTheCaption();
+    void bulkRefreshCountsWithoutAskingAgain();
+
+private:
+    // The documents and shipments of one of each category, and the courier's answers for one pass.
+    void seedAndScript();
+    void scriptPass();
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
+    int rowOf(DataGrid* grid, const QString& field, const QString& value) const;
+    void addDoc(const QString& tip, const QString& nr, const QDate& date);
+
+    std::unique_ptr<ShipmentWorld> m_world;
+    RecordingMessages m_messages;
+    NoPickupForm m_pickupForm;
+    RecordingFileOpener m_opener;
+    std::unique_ptr<TfJsonPretty> m_jsonPretty;
+    std::unique_ptr<TfRepServCauta> m_documents;
+    std::unique_ptr<TfUrmarireFan> m_window;
+    const QDate m_today = QDate::currentDate();
+    const QDate m_oldDay = QDate::currentDate().addDays(-40);
+};
+
+void FollowUpGuiTest::initTestCase()
+{
+    m_world = std::make_unique<ShipmentWorld>();
+}
+
+void FollowUpGuiTest::cleanupTestCase()
+{
+    m_world.reset();
+}
+
+void FollowUpGuiTest::init()
+{
+    // The role lists only service sheets: a customer invoice's shipment stays off the list.
+    m_world->reset(QStringLiteral("AWB RepServ"));
+    m_messages.clear();
+    m_jsonPretty = std::make_unique<TfJsonPretty>();
+    m_documents = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                                   m_pickupForm, *m_jsonPretty, m_opener);
+    m_window = std::make_unique<TfUrmarireFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                               *m_documents);
+    m_window->showOrRaise();
+}
+
+void FollowUpGuiTest::cleanup()
+{
+    m_window.reset();
+    m_documents.reset();
+    m_jsonPretty.reset();
+}
+
+int FollowUpGuiTest::rowOf(DataGrid* grid, const QString& field, const QString& value) const
+{
+    const PgResult& result = grid->result();
+    for (int row = 0; row < result.rowCount(); ++row) {
+        if (result.text(row, field) == value)
+            return row;
+    }
+    return -1;
+}
+
+void FollowUpGuiTest::addDoc(const QString& tip, const QString& nr, const QDate& date)
+{
+    m_world->addDoc(tip, nr, date);
+}
+
+void FollowUpGuiTest::seedAndScript()
+{
+    const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
+    const DocumentKey r2 { m_today, QStringLiteral("RepServ"), QStringLiteral("R2") };
+    const DocumentKey r3 { m_oldDay, QStringLiteral("RepServ"), QStringLiteral("R3") };
+    const DocumentKey f1 { m_today, QStringLiteral("FactCI"), QStringLiteral("F1") };
+    for (const DocumentKey& key : { r1, r2, r3, f1 })
+        addDoc(key.tipDoc, key.nrDoc, key.dataDoc);
+    // R1: the pickup went wrong twice, was late once, and one parcel came back.
+    m_world->addShipment(QStringLiteral("9101"), QStringLiteral("801"), r1);
+    m_world->addShipment(QStringLiteral("9102"), QStringLiteral("802"), r1);
+    m_world->addShipment(QStringLiteral("9103"), QStringLiteral("803"), r1);
+    m_world->exec(QStringLiteral("update awb_terti_fan set json_order = :j where nr_awb = '9103'"),
+                  { { QStringLiteral("j"),
+                      QStringLiteral(R"({"info":{"pickupDate":"%1"}})")
+                          .arg(m_today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))) } });
+    m_world->addShipment(QStringLiteral("9104"), QStringLiteral("804"), r1);
+    // R2: one not shipped, one with a delivery problem, one on its way, one that an answer could not tell.
+    m_world->addShipment(QStringLiteral("9201"), QStringLiteral("811"), r2);
+    m_world->addShipment(QStringLiteral("9202"), QStringLiteral("812"), r2);
+    m_world->addShipment(QStringLiteral("9203"), QStringLiteral("813"), r2);
+    m_world->addShipment(QStringLiteral("9204"), QStringLiteral("814"), r2);
+    // R3, forty days back: standing still; and a return finished two days ago, another ten days ago.
+    m_world->addShipment(QStringLiteral("9301"), QStringLiteral("821"), r3, 30);
+    m_world->addShipment(QStringLiteral("9302"), QVariant(), r3, 30);
+    m_world->addShipment(QStringLiteral("9303"), QVariant(), r3, 30);
+    m_world->exec(QStringLiteral("update awb_terti_fan set status_awb = 'Retur', data_finalizare_awb = "
+                                 "now() - interval '2 days' where nr_awb = '9302'"));
+    m_world->exec(QStringLiteral("update awb_terti_fan set status_awb = 'Retur', data_finalizare_awb = "
+                                 "now() - interval '10 days' where nr_awb = '9303'"));
+    // F1: refused, but not a type of the role.
+    m_world->addShipment(QStringLiteral("9401"), QStringLiteral("831"), f1);
+    scriptPass();
+}
+
+void FollowUpGuiTest::scriptPass()
+{
+    const QString recent = daysAgo(0);
+    m_world->sim.answer(
+        QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+        answerOf({ awbRegistered(QStringLiteral("9101")), awbRegistered(QStringLiteral("9102")),
+                   awbRegistered(QStringLiteral("9103")),
+                   awbRow(QStringLiteral("9104"), QStringLiteral("S6"), QStringLiteral("Refuz primire"), daysAgo(1)),
+                   awbRow(QStringLiteral("9201"), QStringLiteral("S38"), QStringLiteral("AWB neexpediat"), recent),
+                   awbRow(QStringLiteral("9202"), QStringLiteral("S4"), QStringLiteral("Adresa incompleta"), recent),
+                   awbRow(QStringLiteral("9203"), QStringLiteral("S1"), QStringLiteral("Expeditie in livrare"), recent),
+                   QStringLiteral(R"({"awbNumber":"9204","events":[]})"),
+                   awbRow(QStringLiteral("9301"), QStringLiteral("H4"), QStringLiteral("Expeditie sortata pe banda"),
+                          daysAgo(12)),
+                   awbRow(QStringLiteral("9401"), QStringLiteral("S6"), QStringLiteral("Refuz primire"), recent) }));
+    const QString picked = QStringLiteral("Ridicata");
+    m_world->sim.answer(
+        QStringLiteral("GET"), QStringLiteral("/reports/orders/tracking"), 200,
+        answerOf(
+            { orderRow(QStringLiteral("801"), QStringLiteral("3"), QStringLiteral("Neridicata"), recent),
+              orderRow(QStringLiteral("802"), QStringLiteral("\"8\""), QStringLiteral("Expeditor negasit"), recent),
+              orderRow(QStringLiteral("803"), QStringLiteral("\"0\""), QStringLiteral("In asteptare"), recent),
+              orderRow(QStringLiteral("804"), QStringLiteral("2"), picked, daysAgo(3)),
+              orderRow(QStringLiteral("811"), QStringLiteral("2"), picked, recent),
+              orderRow(QStringLiteral("812"), QStringLiteral("2"), picked, recent),
+              orderRow(QStringLiteral("813"), QStringLiteral("2"), picked, recent),
+              orderRow(QStringLiteral("814"), QStringLiteral("2"), picked, recent),
+              orderRow(QStringLiteral("821"), QStringLiteral("2"), picked, daysAgo(13)),
+              orderRow(QStringLiteral("831"), QStringLiteral("2"), picked, recent) }));
+}
+
+void FollowUpGuiTest::documentWindowOpensTheOneWindow()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    ColvarinApplication app(testServices(dir, m_messages, m_opener));
+    TfRepServCauta& documents = app.documentWindow();
+    documents.showOrRaise();
+
+    auto* open = child<QPushButton>(&documents, "ButtonDeUrmarit");
+    QCOMPARE(open->text(), QStringLiteral("De urmarit"));
+    // Right after "Verificare FanCourier", on its row.
+    const QRect verification = child<QPushButton>(&documents, "ButtonVerificareFan")->geometry();
+    QVERIFY(open->geometry().left() >= verification.right());
+    QVERIFY(open->geometry().top() < verification.bottom() && open->geometry().bottom() > verification.top());
+
+    TfUrmarireFan& window = app.followUpWindow();
+    QVERIFY(!window.isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("fUrmarireFan"));
+    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Expeditii de urmarit"));
+    QCOMPARE(child<QLabel>(&window, "LabelSumarUrmarire")->text(),
+             QStringLiteral("Ridicare ratata: 0   Ridicare intarziata: 0   Retur: 0   AWB neexpediat: 0   "
+                            "Problema la livrare: 0   Fara miscare: 0"));
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("ButtonCautaUrmarire")));
+    QStringList fields;
+    for (const GridColumn& column : child<DataGrid>(&window, "cxGridUrmarire")->columns())
+        fields << column.field;
+    QCOMPARE(fields.join(u' '),
+             QStringLiteral("categorie nr_awb id_order tip_doc nr_doc data_doc partener "
+                            "ultimul_eveniment data_eveniment zile"));
+    QVERIFY(window.screen()->availableGeometry().contains(window.geometry()));
+    QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
+
+    QTest::mouseClick(open, Qt::LeftButton);
+    int windows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        windows += qobject_cast<TfUrmarireFan*>(top) != nullptr ? 1 : 0;
+    QCOMPARE(windows, 1);
+    QVERIFY(m_messages.entries.empty());
+}
+
+void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
+{
+    seedAndScript();
+    // Usable without a document search first.
+    click("ButtonCautaUrmarire");
+
+    // The shipment whose answer could not be read is in the error box, as the bulk refresh lists it.
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:\n"
+                                                         "AWB 9204: ")),
+             qPrintable(m_messages.last()));
+
+    const PgResult& lines = m_window->grid()->result();
+    QStringList listed;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        listed << lines.text(row, QStringLiteral("categorie")) + QLatin1Char(' ')
+                + lines.text(row, QStringLiteral("nr_awb"));
+    QCOMPARE(listed.join(u'|'),
+             QStringLiteral("Ridicare ratata 9101|Ridicare ratata 9102|Ridicare intarziata 9103|"
+                            "Retur 9302|Retur 9104|AWB neexpediat 9201|"
+                            "Problema la livrare 9202|Fara miscare 9301"));
+    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(),
+             QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2   AWB neexpediat: 1   "
+                            "Problema la livrare: 1   Fara miscare: 1"));
+
+    const int refused = rowOf(m_window->grid(), QStringLiteral("nr_awb"), QStringLiteral("9104"));
+    QCOMPARE(lines.text(refused, QStringLiteral("ultimul_eveniment")), QStringLiteral("Refuz primire (S6)"));
+    QCOMPARE(lines.text(refused, QStringLiteral("zile")), QStringLiteral("1"));
+    QCOMPARE(lines.text(refused, QStringLiteral("partener")), QStringLiteral("ALFA SRL"));
+    QCOMPARE(lines.text(refused, QStringLiteral("id_order")), QStringLiteral("804"));
+    const int still = rowOf(m_window->grid(), QStringLiteral("nr_awb"), QStringLiteral("9301"));
+    QCOMPARE(lines.text(still, QStringLiteral("zile")), QStringLiteral("12"));
+    QCOMPARE(lines.text(still, QStringLiteral("nr_doc")), QStringLiteral("R3"));
+    const int missed = rowOf(m_window->grid(), QStringLiteral("nr_awb"), QStringLiteral("9102"));
+    QCOMPARE(lines.text(missed, QStringLiteral("ultimul_eveniment")), QStringLiteral("Expeditor negasit (8)"));
+
+    // The pass wrote what the bulk refresh writes: two requests in all, the statuses and the final dates.
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(1));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/orders/tracking")).size(), std::size_t(1));
+    QCOMPARE(m_world->column(QStringLiteral("9201"), QStringLiteral("status_awb")), QStringLiteral("AWB neexpediat"));
+    QCOMPARE(m_world->column(QStringLiteral("9101"), QStringLiteral("status_order")), QStringLiteral("Neridicata"));
+    QVERIFY(m_world->column(QStringLiteral("9104"), QStringLiteral("data_finalizare_order"))
+            != QStringLiteral("<null>"));
+    QCOMPARE(m_world->column(QStringLiteral("9204"), QStringLiteral("status_awb")), QStringLiteral("<null>"));
+    // The document window's button tells the same count.
+    QCOMPARE(child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(), QStringLiteral("De urmarit (8)"));
+}
+
+void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
+{
+    seedAndScript();
+    click("ButtonCautaUrmarire");
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    DataGrid* documentGrid = m_documents->documentGrid();
+    DataGrid* shipmentGrid = m_documents->shipmentGrid();
+    QCOMPARE(documentGrid->result().rowCount(), 2); // R1 and R2; R3 lies before the month offered
+    // Filters that hide the shipment's document and the shipment itself.
+    documentGrid->setFilterText(QStringLiteral("nr_doc"), QStringLiteral("R1"));
+    shipmentGrid->setFilterText(QStringLiteral("nr_awb"), QStringLiteral("9101"));
+
+    DataGrid* grid = m_window->grid();
+    QSignalSpy activated(grid, &DataGrid::rowActivated);
+    const int notShipped = rowOf(grid, QStringLiteral("nr_awb"), QStringLiteral("9202"));
+    grid->setCurrentRow(notShipped);
+    GridTableView* view = grid->view();
+    const QModelIndex cell = view->currentIndex();
+    QVERIFY(cell.isValid());
+    // A double-click as the system delivers it: a click, then the second press as a double-click.
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(m_documents->lists().document(QStringLiteral("nr_doc")).toString(), QStringLiteral("R2"));
+    QCOMPARE(documentGrid->currentValue(QStringLiteral("nr_doc")).toString(), QStringLiteral("R2"));
+    QCOMPARE(m_documents->lists().shipment(QStringLiteral("nr_awb")).toString(), QStringLiteral("9202"));
+    QCOMPARE(shipmentGrid->currentValue(QStringLiteral("nr_awb")).toString(), QStringLiteral("9202"));
+    QCOMPARE(documentGrid->visibleRowCount(), 2);
+
+    // Enter on a document outside the period: the period widens to its date and the search finds it.
+    grid->setCurrentRow(rowOf(grid, QStringLiteral("nr_awb"), QStringLiteral("9301")));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(child<QDateEdit>(m_documents.get(), "cxDateEditIncep")->date(), m_oldDay);
+    QCOMPARE(child<QDateEdit>(m_documents.get(), "cxDateEditSf")->date(), m_today);
+    QCOMPARE(documentGrid->result().rowCount(), 3);
+    QCOMPARE(documentGrid->currentValue(QStringLiteral("nr_doc")).toString(), QStringLiteral("R3"));
+    QCOMPARE(shipmentGrid->currentValue(QStringLiteral("nr_awb")).toString(), QStringLiteral("9301"));
+    QVERIFY2(m_messages.entries.size() == 1, qPrintable(m_messages.last())); // the search's error box only
+}
+
+void FollowUpGuiTest::failedSearchKeepsTheList()
+{
+    seedAndScript();
+    click("ButtonCautaUrmarire");
+    const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+
+    m_messages.clear();
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500,
+                        R"({"status":"error","message":"Eroare interna"})");
+    click("ButtonCautaUrmarire");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries.front().isError);
+    QVERIFY2(m_messages.last().contains(QStringLiteral("500")), qPrintable(m_messages.last()));
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+
+    // The database gone for the list's round trip: the same.
+    m_messages.clear();
+    scriptPass();
+    m_world->exec(QStringLiteral("alter table doc rename to doc_ascuns"));
+    click("ButtonCautaUrmarire");
+    m_world->exec(QStringLiteral("alter table doc_ascuns rename to doc"));
+    QVERIFY(!m_messages.entries.empty());
+    QVERIFY(m_messages.entries.front().isError);
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+}
+
+void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
+{
+    m_documents->setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return m_window->countOf(outcome); });
+    seedAndScript();
+    click("ButtonCautaUrmarire");
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+    auto* caption = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
+    m_world->exec(QStringLiteral("update awb_terti_fan set status_order = null, data_finalizare_order = null"));
+
+    // The operator stops each pass at its first shipment: the progress window of whichever window runs it.
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* progress : top->findChildren<QProgressDialog*>(QStringLiteral("RefreshProgress"))) {
+                if (progress->isVisible() && !progress->wasCanceled())
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        }
+    });
+    m_messages.clear();
+    scriptPass();
+    stopper.start();
+    click("ButtonCautaUrmarire");
+    stopper.stop();
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(!m_messages.entries[0].isError);
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Cautarea a fost oprita.")), qPrintable(m_messages.last()));
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
+
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    m_messages.clear();
+    stopper.start();
+    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    stopper.stop();
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor a fost oprita.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
+}
+
+void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
+{
+    // As the application wires the two windows.
+    m_documents->setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return m_window->countOf(outcome); });
+    seedAndScript();
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    auto* button = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
+    QCOMPARE(button->text(), QStringLiteral("De urmarit"));
+    m_messages.clear();
+    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    // The bulk refresh's own message, the failed shipment listed, and no request more than its own.
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(1));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/orders/tracking")).size(), std::size_t(1));
+
+    // A pass the courier stops leaves the caption as it was, and so does a count that cannot be made.
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500, "{}");
+    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+    m_messages.clear();
+    m_world->exec(QStringLiteral("update awb_terti_fan set data_finalizare_order = null"));
+    scriptPass();
+    m_documents->setFollowUpCounter([](const StatusRefresh::Outcome&) -> int { throw AppError(QStringLiteral("x")); });
+    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+}
+
+QTEST_MAIN(FollowUpGuiTest)
+#include "FollowUpGuiTest.moc"
