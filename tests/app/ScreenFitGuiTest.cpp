@@ -130,8 +130,7 @@ void ScreenFitGuiTest::hiddenWindowsWaitForTheirFirstShow()
         { &app.loginDialog(), "frmLogin" },         { &app.pickupForm(), "fAwbFanCourierPreluareTerti" },
         { &app.documentWindow(), "fRepServCauta" }, { &app.localityPicker(), "fLocalitatiFanCourier" },
         { &app.jsonViewer(), "fJsonPretty" },       { &app.verificationWindow(), "fVerificareFan" },
-        { &app.followUpWindow(), "fUrmarireFan" },
-        { app.journalWindow(), "fJurnalFan" },
+        { &app.followUpWindow(), "fUrmarireFan" },  { app.journalWindow(), "fJurnalFan" },
     };
     for (const auto& [window, title] : hidden) {
         QVERIFY(!window->isVisible());
