@@ -59,7 +59,7 @@ private:
 // folded list computing the same distances.
 long long runLocalityCheck(ProgramWorld& world)
 {
-    const PgResult result = world.dmCon.conKorlinGen.exec(LocalityList::listSql());
+    const PgResult result = world.dmCon.conKorlinGen.exec(LocalityList::listSql);
     std::unique_ptr<LocalityList> list;
     const Sample folding = measure([&] { list = std::make_unique<LocalityList>(LocalityList::fromResult(result)); });
     // Not in the list: a letter too many, a wrong county, a misspelling, and a name nowhere near any.
@@ -115,7 +115,7 @@ int runPicker(const BenchEnv& env)
     ProgramWorld world(env);
     world.dmCon.conKorlinGen.connect();
 
-    const std::string sql = TfLocalitatiFanCourier::dsLocalitateFanSql.toStdString();
+    const std::string sql = LocalityList::listSql.toStdString();
     long long checksum = 0;
     // The limit: libpq reads the list and a bare QTableView, made for the purpose as the picker is, shows it in a
     // window of the picker's size for the first time (first show, layout and paint).

@@ -95,6 +95,8 @@ int distanceWithin(const QChar* a, qsizetype n, const QChar* b, qsizetype m, int
 
 } // namespace
 
+const QString LocalityList::listSql = QStringLiteral("select * from localitate_fan order by localitate, judet ;");
+
 QString foldLocalityName(const QString& text)
 {
     const QString letters = plainLetters(text);

@@ -29,7 +29,7 @@ class LocalityList
 public:
     explicit LocalityList(const std::vector<FanLocality>& rows);
     // The list as the locality picker reads it.
-    static QString listSql() { return QStringLiteral("select * from localitate_fan order by localitate, judet ;"); }
+    static const QString listSql;
     // The rows of the picker's query (columns `localitate` and `judet`).
     static LocalityList fromResult(const PgResult& result);
 

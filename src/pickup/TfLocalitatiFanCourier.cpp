@@ -11,8 +11,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-const QString TfLocalitatiFanCourier::dsLocalitateFanSql = LocalityList::listSql();
-
 TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent)
     : BuiltAtFirstShow(parent)
     , m_dmCon(dmCon)
@@ -68,7 +66,7 @@ void TfLocalitatiFanCourier::FormShow()
         return;
     runGuarded(m_messages, this, [this] {
         if (!m_dsLocalitateFan.isValid())
-            m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(dsLocalitateFanSql);
+            m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(LocalityList::listSql);
         cxGrid1->setResult(m_dsLocalitateFan);
         m_gridFilled = true;
     });
@@ -77,7 +75,7 @@ void TfLocalitatiFanCourier::FormShow()
 const LocalityList& TfLocalitatiFanCourier::localityList()
 {
     if (!m_dsLocalitateFan.isValid())
-        m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(dsLocalitateFanSql);
+        m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(LocalityList::listSql);
     if (!m_localityList)
         m_localityList = std::make_unique<LocalityList>(LocalityList::fromResult(m_dsLocalitateFan));
     return *m_localityList;

@@ -25,8 +25,6 @@ class TfLocalitatiFanCourier : public BuiltAtFirstShow<QDialog>
 public:
     TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent = nullptr);
 
-    static const QString dsLocalitateFanSql;
-
     // The grid's current row; nothing when the list is empty (not loaded) or the filter hides every row.
     std::optional<FanLocality> currentLocality() const;
 

@@ -42,7 +42,7 @@ protected:
     {
         TdmCon dmCon(TestCluster::get().settings());
         s_list =
-            std::make_unique<LocalityList>(LocalityList::fromResult(dmCon.conKorlinGen.exec(LocalityList::listSql())));
+            std::make_unique<LocalityList>(LocalityList::fromResult(dmCon.conKorlinGen.exec(LocalityList::listSql)));
     }
     static void TearDownTestSuite() { s_list.reset(); }
 
