@@ -127,6 +127,7 @@ int main(int argc, char* argv[])
     services.messages = &messages;
     services.fileOpener = &opener;
     services.courierOptions.labelDirectory = scratch.path();
+    services.journalFolder = scratch.filePath(QStringLiteral("jurnal"));
     ColvarinApplication colvarin(std::move(services));
     Shooter shooter(parser.value(out));
     QDir().mkpath(parser.value(out));
@@ -229,6 +230,14 @@ int main(int argc, char* argv[])
     child<QPushButton>(&followUp, "ButtonCautaUrmarire")->click();
     child<QPushButton>(&followUp, "ButtonCautaUrmarire")->click();
     shooter.shoot(&followUp, "follow-up");
+
+    // The courier journal of today: every exchange above, newest last.
+    child<QPushButton>(&documents, "ButtonJurnalFan")->click();
+    TfJurnalFan* journal = colvarin.journalWindow();
+    if (!journal)
+        qFatal("the courier journal did not start");
+    child<QPushButton>(journal, "ButtonCautaJurnal")->click();
+    shooter.shoot(journal, "journal");
 
     // What shows over the document window while the courier works, and the two message boxes; the error quotes a
     // long courier answer, one line after another.
