@@ -2,6 +2,7 @@
 #include "BenchEnv.h"
 #include "Measurements.h"
 #include "ProgramWorld.h"
+#include "RefreshSet.h"
 #include "SimControl.h"
 #include "Timing.h"
 
@@ -15,18 +16,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-std::string arrayLiteral(const std::vector<std::string>& values)
-{
-    std::string out = "{";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + values[i];
-    return out + "}";
-}
-
-} // namespace
-
 // The bulk status refresh with the courier journal against the same pass without it, in the same run: the journal
 // must cost the operator next to nothing. The shipments are those of the refresh measurement, renumbered to what
 // the simulator holds.
@@ -36,37 +25,8 @@ int runJournal(const BenchEnv& env)
     SimControl sim(env);
     const QDate anchor = benchAnchor(pg);
 
-    sim.reset();
-    const std::string token = sim.login();
-    const PgResultPtr set = pg.exec("select nr_awb from bench_refresh_set order by slot");
-    const int shipments = PQntuples(set.get());
-    std::vector<std::string> oldAwbs, awbs, orders;
-    for (int i = 0; i < shipments; ++i) {
-        oldAwbs.push_back(PQgetvalue(set.get(), i, 0));
-        awbs.push_back(sim.createAwb(token, i));
-        orders.push_back(sim.createOrder(token, awbs.back(), i));
-    }
-    const std::vector<BarePg::Param> renumbering { textParam(arrayLiteral(oldAwbs)), textParam(arrayLiteral(awbs)),
-                                                   textParam(arrayLiteral(orders)) };
-    pg.exec("begin");
-    pg.exec("update awb_terti_fan a set nr_awb = m.awb, id_order = m.ord "
-            "from unnest($1::text[], $2::text[], $3::text[]) as m (old, awb, ord) where a.nr_awb = m.old",
-            renumbering);
-    pg.exec("update bench_refresh_set s set nr_awb = m.awb "
-            "from unnest($1::text[], $2::text[], $3::text[]) as m (old, awb, ord) where s.nr_awb = m.old",
-            renumbering);
-    pg.exec("commit");
-    report::progress("simulator knows " + std::to_string(shipments) + " AWBs and orders");
-
-    auto prepare = [&] {
-        pg.exec("update awb_terti_fan a set data_awb = s.data_awb + (current_date - m.anchor), "
-                "status_awb = s.status_awb, status_order = s.status_order, data_finalizare_awb = null, "
-                "data_finalizare_order = null from bench_refresh_set s, bench_meta m where a.nr_awb = s.nr_awb");
-        for (int i = 0; i < shipments; ++i) {
-            sim.setAwbEvents(awbs[i], 4);
-            sim.setOrderEvents(orders[i], 2);
-        }
-    };
+    RefreshSet set(pg, sim);
+    const int shipments = set.size();
 
     ProgramWorld world(env);
     TfRepServCauta& window = world.fRepServCauta;
@@ -78,7 +38,7 @@ int runJournal(const BenchEnv& env)
     QTemporaryDir folder;
     FanJournal journal(folder.filePath(QStringLiteral("jurnal")), &world.dmCon);
     auto pass = [&](bool journaled) {
-        prepare();
+        set.prepare();
         world.messages.clear();
         world.procAwbTerti.setJournal(journaled ? &journal : nullptr);
         // Wall time: the action as the operator waits for it. CPU time: the action and the journal's writing of

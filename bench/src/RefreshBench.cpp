@@ -3,6 +3,7 @@
 #include "BenchEnv.h"
 #include "Measurements.h"
 #include "ProgramWorld.h"
+#include "RefreshSet.h"
 #include "SimControl.h"
 #include "Statements.h"
 #include "Timing.h"
@@ -23,19 +24,9 @@
 
 namespace {
 
-// What the simulator is told to show before every pass, and what the rows must hold after it.
-constexpr int kAwbEvents = 4;
-constexpr int kOrderEvents = 2;
+// What the rows must hold after a pass.
 const std::string kAwbStatusAfter = "Expeditie descarcata in depozitulul de destinatie";
 const std::string kOrderStatusAfter = "Comanda confirmata";
-
-std::string arrayLiteral(const std::vector<std::string>& values)
-{
-    std::string out = "{";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + values[i];
-    return out + "}";
-}
 
 bool isOneOf(const std::string& id, std::initializer_list<const char*> ids)
 {
@@ -173,43 +164,14 @@ int runRefresh(const BenchEnv& env)
     const QDate anchor = benchAnchor(pg);
 
     // The simulator learns 1,000 AWBs with their pickup orders; the open rows take over their numbers.
-    sim.reset();
-    const std::string token = sim.login();
-    const PgResultPtr set = pg.exec("select nr_awb from bench_refresh_set order by slot");
-    const int shipments = PQntuples(set.get());
-    std::vector<std::string> oldAwbs, awbs, orders;
-    for (int i = 0; i < shipments; ++i) {
-        oldAwbs.push_back(PQgetvalue(set.get(), i, 0));
-        awbs.push_back(sim.createAwb(token, i));
-        orders.push_back(sim.createOrder(token, awbs.back(), i));
-    }
-    const std::vector<BarePg::Param> renumbering { textParam(arrayLiteral(oldAwbs)), textParam(arrayLiteral(awbs)),
-                                                   textParam(arrayLiteral(orders)) };
-    pg.exec("begin");
-    pg.exec("update awb_terti_fan a set nr_awb = m.awb, id_order = m.ord "
-            "from unnest($1::text[], $2::text[], $3::text[]) as m (old, awb, ord) where a.nr_awb = m.old",
-            renumbering);
-    pg.exec("update bench_refresh_set s set nr_awb = m.awb "
-            "from unnest($1::text[], $2::text[], $3::text[]) as m (old, awb, ord) where s.nr_awb = m.old",
-            renumbering);
-    pg.exec("commit");
-    report::progress("simulator knows " + std::to_string(shipments) + " AWBs and orders");
-
-    auto prepare = [&] {
-        pg.exec("update awb_terti_fan a set data_awb = s.data_awb + (current_date - m.anchor), "
-                "status_awb = s.status_awb, status_order = s.status_order, data_finalizare_awb = null, "
-                "data_finalizare_order = null from bench_refresh_set s, bench_meta m where a.nr_awb = s.nr_awb");
-        for (int i = 0; i < shipments; ++i) {
-            sim.setAwbEvents(awbs[i], kAwbEvents);
-            sim.setOrderEvents(orders[i], kOrderEvents);
-        }
-    };
+    RefreshSet set(pg, sim);
+    const int shipments = set.size();
     auto refreshed = [&] {
         return std::stoi(pg.scalar("select count(*) from awb_terti_fan a join bench_refresh_set s using (nr_awb) "
                                    "where a.status_awb = $1 and a.status_order = $2",
                                    { textParam(kAwbStatusAfter), textParam(kOrderStatusAfter) }));
     };
-    prepare();
+    set.prepare();
     const int open = std::stoi(pg.scalar(
         "select count(*) from awb_terti_fan where data_awb >= current_date - 100 and data_finalizare_awb is null"));
     if (open != shipments)
@@ -233,7 +195,7 @@ int runRefresh(const BenchEnv& env)
 
     int programConnections = 0, limitConnections = 0;
     auto programPass = [&] {
-        prepare();
+        set.prepare();
         world.messages.clear();
         const int before = sim.connections();
         const Sample sample = measure([&] {
@@ -249,7 +211,7 @@ int runRefresh(const BenchEnv& env)
     };
     LimitRefresh limit(distant, anchor);
     auto limitPass = [&] {
-        prepare();
+        set.prepare();
         const int before = sim.connections();
         const Sample sample = measure([&] { limit.pass(); });
         limitConnections = std::max(limitConnections, sim.connections() - before);
@@ -261,7 +223,7 @@ int runRefresh(const BenchEnv& env)
     // re-read), and the one-by-one pass it replaced, on the same connection and courier client.
     StatusRefresh statusRefresh(world.dmCon.conKorlin, world.dmColvarin, world.procAwbTerti);
     auto corePass = [&] {
-        prepare();
+        set.prepare();
         const Sample sample = measure([&] { statusRefresh.refreshOpenShipments(); });
         if (const int done = refreshed(); done != shipments)
             throw std::runtime_error("the refresh alone refreshed " + std::to_string(done) + " shipments");
@@ -271,7 +233,7 @@ int runRefresh(const BenchEnv& env)
     FollowUpSearch followUpSearch(world.dmCon, world.dmColvarin, world.procAwbTerti);
     int followUpLines = 0;
     auto followUpPass = [&] {
-        prepare();
+        set.prepare();
         const Sample sample = measure([&] { followUpSearch.search(QDate::currentDate()); });
         if (const int done = refreshed(); done != shipments)
             throw std::runtime_error("the follow-up search refreshed " + std::to_string(done) + " shipments");
@@ -279,7 +241,7 @@ int runRefresh(const BenchEnv& env)
         return sample;
     };
     auto oneByOne = [&] {
-        prepare();
+        set.prepare();
         const Sample sample = measure([&] { oneByOnePass(statusRefresh, world.dmCon.conKorlin); });
         if (const int done = refreshed(); done != shipments)
             throw std::runtime_error("the one-by-one pass refreshed " + std::to_string(done) + " shipments");
@@ -368,7 +330,7 @@ int runRefresh(const BenchEnv& env)
                    "program (one AWB request, one order request, one update per shipment), as the bulk refresh was "
                    "before batching. Before every pass the rows and the simulator's tracking are put back, so every "
                    "side sees the same answers (AWB: "
-                 + std::to_string(kAwbEvents) + " events, order: " + std::to_string(kOrderEvents)
+                 + std::to_string(RefreshSet::awbEvents) + " events, order: " + std::to_string(RefreshSet::orderEvents)
                  + " events). HTTPS to the simulator on loopback, its latency (--latency-ms) waited before every "
                    "answer; PostgreSQL through a TCP proxy in the benchmark that holds every piece of data for the "
                    "given time in each direction, for the program and the limit alike. The connection counts are "
