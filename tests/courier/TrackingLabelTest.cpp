@@ -1,4 +1,5 @@
 #include "CourierFixture.h"
+#include "SmallBookings.h"
 #include "courier/FanTypes.h"
 
 #include <QDir>
@@ -158,16 +159,7 @@ protected:
 
 TEST_F(CourierFollowUp, TrackingAndLabelOfABookedShipment)
 {
-    TFanAwb awb;
-    awb.clientId = clientId();
-    awb.shipments[0].info.service = QStringLiteral("Standard");
-    awb.shipments[0].info.packages.parcel = 1;
-    awb.shipments[0].info.weight = 1;
-    awb.shipments[0].recipient.name = QStringLiteral("Service Colvarin");
-    awb.shipments[0].recipient.phone = QStringLiteral("0744000222");
-    awb.shipments[0].recipient.address.county = QStringLiteral("Bucuresti");
-    awb.shipments[0].recipient.address.locality = QStringLiteral("Bucuresti");
-    const QString number = courier->procAwbFanCourierInternAWB(base(), user(), pass(), serializeFanAwb(awb));
+    const QString number = courier->procAwbFanCourierInternAWB(base(), user(), pass(), smallAwbJson(clientId()));
 
     QString status, date, content;
     sim().setAwbEvents(number, 3);
@@ -198,14 +190,8 @@ TEST_F(CourierFollowUp, OrderTrackingQueryAndCompletion)
 {
     sim().setOrderIdsAsStrings(true);
     courier->vTokenFanCourier.clear();
-    TFanOrder order;
-    order.clientId = clientId();
-    order.info.packages.parcel = 1;
-    order.info.weight = 1;
-    order.info.orderType = QStringLiteral("Standard");
-    order.info.pickupDate = QStringLiteral("2030-01-15");
-    order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
-    const QString id = courier->procAwbFanCourierOrder(base(), user(), pass(), serializeFanOrder(order));
+    const QString id =
+        courier->procAwbFanCourierOrder(base(), user(), pass(), smallOrderJson(clientId(), QDate(2030, 1, 15)));
 
     QString status, date, content;
     sim().setOrderEvents(id, 3);

@@ -1,6 +1,7 @@
 #include "journal/FanJournal.h"
 #include "CourierSim.h"
 #include "ErrorOf.h"
+#include "SmallBookings.h"
 #include "TestPrinters.h"
 #include "courier/FanTypes.h"
 #include "courier/TfProcAwbTerti.h"
@@ -61,31 +62,8 @@ protected:
         return day.lines;
     }
 
-    QString bookAwb()
-    {
-        TFanAwb awb;
-        awb.clientId = account().clientId;
-        TFanShipments& shipment = awb.shipments[0];
-        shipment.info.service = QStringLiteral("Standard");
-        shipment.info.packages.parcel = 1;
-        shipment.info.weight = 1;
-        shipment.recipient.name = QStringLiteral("Service Colvarin");
-        shipment.recipient.phone = QStringLiteral("0744000222");
-        shipment.recipient.address.county = QStringLiteral("Bucuresti");
-        shipment.recipient.address.locality = QStringLiteral("Bucuresti");
-        return courier->procAwbFanCourierInternAWB(account(), serializeFanAwb(awb));
-    }
-    QString bookOrder()
-    {
-        TFanOrder order;
-        order.clientId = account().clientId;
-        order.info.packages.parcel = 1;
-        order.info.weight = 1;
-        order.info.orderType = QStringLiteral("Standard");
-        order.info.pickupDate = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-        order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
-        return courier->procAwbFanCourierOrder(account(), serializeFanOrder(order));
-    }
+    QString bookAwb() { return courier->procAwbFanCourierInternAWB(account(), smallAwbJson(account().clientId)); }
+    QString bookOrder() { return courier->procAwbFanCourierOrder(account(), smallOrderJson(account().clientId)); }
 
     QTemporaryDir m_dir;
     QString m_folder;

@@ -1,6 +1,6 @@
 #include "CourierSim.h"
+#include "LoggedIn.h"
 #include "PickupSeed.h"
-#include "TestDb.h"
 
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
@@ -56,10 +56,8 @@ private:
     }
 
     std::unique_ptr<CourierSim> m_sim;
-    TestDb m_db;
+    LoggedIn m_login;
     RecordingMessages m_messages;
-    std::unique_ptr<TdmCon> m_dmCon;
-    std::unique_ptr<TdmColvarin> m_dmColvarin;
     std::unique_ptr<TfProcAwbTerti> m_proc;
     std::unique_ptr<TfLocalitatiFanCourier> m_picker;
     std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
@@ -70,30 +68,25 @@ void LocalityCheckFormGuiTest::init()
     if (!m_sim)
         m_sim = std::make_unique<CourierSim>();
     m_sim->reset();
-    m_db.resetAll();
     TestDb::World world;
     world.courierBaseUrl = m_sim->baseUrl();
-    m_db.seedWorld(world);
-    seedPickupPartners(m_db.business());
-    m_db.business().exec(QStringLiteral(
+    m_login.logIn(world);
+    seedPickupPartners(m_login.db.business());
+    m_login.db.business().exec(QStringLiteral(
         "insert into partener(partener, da_nu_persoana_juridica, judet, localitate, strada, nr_strada, "
         "contacte_telefoane, telefon, email_adr, cod_postal) values "
         "('IONESCU MARIA', false, 'Neamț', 'Piatra Neamț', 'Str. Mihai Eminescu', '4', 'Ionescu Maria', "
         "'0734100200', 'maria@ionescu.ro', '610004'), "
         "('STEFANESCU ANDREI', false, 'Sibiu', 'Sibu', 'Str. Nicolae Balcescu', '17', 'Stefanescu Andrei', "
         "'0741987654', 'andrei@stefanescu.ro', '550159')"));
-    addPickupDoc(m_db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
-    addPickupDoc(m_db.business(), "RepServ", "R4", "IONESCU MARIA");
-    addPickupDoc(m_db.business(), "RepServ", "R5", "STEFANESCU ANDREI");
+    addPickupDoc(m_login.db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
+    addPickupDoc(m_login.db.business(), "RepServ", "R4", "IONESCU MARIA");
+    addPickupDoc(m_login.db.business(), "RepServ", "R5", "STEFANESCU ANDREI");
 
-    m_dmCon = std::make_unique<TdmCon>(TestCluster::get().settings());
-    m_dmCon->glUser = QStringLiteral("ion");
-    m_dmCon->glDataBase = QStringLiteral("korlin_test");
-    m_dmColvarin = std::make_unique<TdmColvarin>(m_dmCon->conKorlin);
-    m_dmColvarin->loadConfiguration();
     m_proc = std::make_unique<TfProcAwbTerti>();
-    m_picker = std::make_unique<TfLocalitatiFanCourier>(*m_dmCon, m_messages);
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *m_picker);
+    m_picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
+    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
+                                                            *m_picker);
     m_messages.clear();
 }
 
@@ -210,7 +203,7 @@ void LocalityCheckFormGuiTest::questionNoSendsNothing()
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QVERIFY(m_form->isVisible());
     QVERIFY(m_sim->log().empty());
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
+    QCOMPARE(m_login.db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
 
     // A failing input test comes first: no question then.
     m_messages.clear();
@@ -230,7 +223,8 @@ void LocalityCheckFormGuiTest::questionYesSendsAsTyped()
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     const QJsonObject awb =
-        QJsonDocument::fromJson(m_db.scalar(QStringLiteral("select json_awb from awb_terti_fan")).toUtf8()).object();
+        QJsonDocument::fromJson(m_login.db.scalar(QStringLiteral("select json_awb from awb_terti_fan")).toUtf8())
+            .object();
     const QJsonObject address =
         awb[QStringLiteral("shipments")][0][QStringLiteral("sender")][QStringLiteral("address")].toObject();
     QCOMPARE(address[QStringLiteral("locality")].toString(), QStringLiteral("Sibu"));
@@ -239,8 +233,8 @@ void LocalityCheckFormGuiTest::questionYesSendsAsTyped()
 
 void LocalityCheckFormGuiTest::unreadableListIsSaidAndAskedNothing()
 {
-    const QString database = m_dmCon->conKorlinGen.database();
-    m_dmCon->conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
+    const QString database = m_login.dmCon.conKorlinGen.database();
+    m_login.dmCon.conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
     openForm("R5");
     const QString unreadable =
         QStringLiteral("Lista de localitati FanCourier nu a putut fi citita; localitatea nu este verificata.");
@@ -250,16 +244,17 @@ void LocalityCheckFormGuiTest::unreadableListIsSaidAndAskedNothing()
     m_form->reject();
 
     // Read again at the next opening.
-    m_dmCon->conKorlinGen.setDatabase(database);
+    m_login.dmCon.conKorlinGen.setDatabase(database);
     openForm("R5");
     QVERIFY(shown("verificareLocalitateExp").startsWith(QStringLiteral("Localitatea \"Sibu\"")));
     QVERIFY(!line("verificareLocalitateDest")->isVisible());
     m_form->reject();
 
     // The list is kept once read; a form whose list cannot be read asks nothing before sending.
-    m_dmCon->conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
-    auto picker = std::make_unique<TfLocalitatiFanCourier>(*m_dmCon, m_messages);
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *picker);
+    m_login.dmCon.conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
+    auto picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
+    m_form =
+        std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages, *picker);
     openForm("R5");
     QCOMPARE(line("verificareLocalitateExp")->text(), unreadable);
     generate();
@@ -267,7 +262,7 @@ void LocalityCheckFormGuiTest::unreadableListIsSaidAndAskedNothing()
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     m_form.reset();
-    m_dmCon->conKorlinGen.setDatabase(database);
+    m_login.dmCon.conKorlinGen.setDatabase(database);
 }
 
 QTEST_MAIN(LocalityCheckFormGuiTest)

@@ -1,6 +1,6 @@
 #include "CourierSim.h"
+#include "LoggedIn.h"
 #include "PickupSeed.h"
-#include "TestDb.h"
 
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
@@ -70,10 +70,8 @@ private:
     QStringList tabStops();
 
     std::unique_ptr<CourierSim> m_sim;
-    TestDb m_db;
+    LoggedIn m_login;
     RecordingMessages m_messages;
-    std::unique_ptr<TdmCon> m_dmCon;
-    std::unique_ptr<TdmColvarin> m_dmColvarin;
     std::unique_ptr<TfProcAwbTerti> m_proc;
     std::unique_ptr<TfLocalitatiFanCourier> m_picker;
     std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
@@ -87,26 +85,21 @@ void PickupFormTest::init()
     if (!m_sim)
         m_sim = std::make_unique<CourierSim>();
     m_sim->reset();
-    m_db.resetAll();
     TestDb::World world;
     world.courierBaseUrl = m_sim->baseUrl();
-    m_db.seedWorld(world);
-    seedPickupPartners(m_db.business());
-    addPickupDoc(m_db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
-    m_db.business().exec(QStringLiteral(
+    m_login.logIn(world);
+    seedPickupPartners(m_login.db.business());
+    addPickupDoc(m_login.db.business(), "RepServ", "R1", "ALFA SRL", "Depozit");
+    m_login.db.business().exec(QStringLiteral(
         "insert into doc_adr_livrare(data_doc, tip_doc, nr_doc, judet, localitate, strada, nr_strada, cod_postal, "
         "persoana_contact, persoana_contact_telefon) values ('2025-09-01', 'RepServ', 'R1', 'Brasov', 'Brasov', "
         "'Str. Republicii', '10', '500030', 'Mihai Stan', '0733000000')"));
-    addPickupDoc(m_db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
+    addPickupDoc(m_login.db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
 
-    m_dmCon = std::make_unique<TdmCon>(TestCluster::get().settings());
-    m_dmCon->glUser = QStringLiteral("ion");
-    m_dmCon->glDataBase = QStringLiteral("korlin_test");
-    m_dmColvarin = std::make_unique<TdmColvarin>(m_dmCon->conKorlin);
-    m_dmColvarin->loadConfiguration();
     m_proc = std::make_unique<TfProcAwbTerti>();
-    m_picker = std::make_unique<TfLocalitatiFanCourier>(*m_dmCon, m_messages);
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *m_picker);
+    m_picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
+    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
+                                                            *m_picker);
     m_messages.clear();
 }
 
@@ -190,8 +183,8 @@ void PickupFormTest::showsThePreparedDocument()
 
     // A second show for another document keeps the service lists and rebuilds the payer options.
     m_form->reject();
-    m_db.business().exec(QStringLiteral("delete from fc_tip_serviciu"));
-    m_dmColvarin->glNumeClientContractual = QStringLiteral("ALT CONTRACT");
+    m_login.db.business().exec(QStringLiteral("delete from fc_tip_serviciu"));
+    m_login.dmColvarin.glNumeClientContractual = QStringLiteral("ALT CONTRACT");
     openForm("RepServ", "R3");
     QCOMPARE(editor<QComboBox>("PanelExpediere", "tipServiciu")->count(), 3);
     QCOMPARE(editor<QLineEdit>("PanelExpeditor", "numeExp")->text(), QStringLiteral("POPESCU ION"));
@@ -245,7 +238,8 @@ void PickupFormTest::wholeNumbersSpinAndDatesFollowTheShortFormat()
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(*m_dmCon, *m_dmColvarin, *m_proc, m_messages, *m_picker);
+    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
+                                                            *m_picker);
     openForm("RepServ", "R1");
 
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
@@ -333,8 +327,8 @@ void PickupFormTest::pickerWithoutRowOrCancelChangesNothing()
 void PickupFormTest::pickerListFailureIsShownAndRetried()
 {
     // Unreachable from the start: the form's opening reads the same list for its locality check.
-    const QString database = m_dmCon->conKorlinGen.database();
-    m_dmCon->conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
+    const QString database = m_login.dmCon.conKorlinGen.database();
+    m_login.dmCon.conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
     openForm("RepServ", "R1");
     pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
         QCOMPARE(picker.grid()->visibleRowCount(), 0);
@@ -344,7 +338,7 @@ void PickupFormTest::pickerListFailureIsShownAndRetried()
     QCOMPARE(record().judetExp, QStringLiteral("Brasov"));
 
     m_messages.clear();
-    m_dmCon->conKorlinGen.setDatabase(database);
+    m_login.dmCon.conKorlinGen.setDatabase(database);
     pick("PanelExpeditor", "judetExpButton", [](TfLocalitatiFanCourier& picker) {
         QVERIFY(picker.grid()->visibleRowCount() > 10000);
         picker.accept();
@@ -360,7 +354,7 @@ void PickupFormTest::generateStoresAndCloses()
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan where nr_doc = 'R3'")),
+    QCOMPARE(m_login.db.scalar(QStringLiteral("select count(*) from awb_terti_fan where nr_doc = 'R3'")),
              QStringLiteral("1"));
     QVERIFY(!m_form->formData().dsMemAwbTerti.has_value());
 }
@@ -373,13 +367,13 @@ void PickupFormTest::failedGenerationKeepsTheFormOpen()
     QCOMPARE(m_messages.last(), QStringLiteral("Email expeditor incorect."));
     QVERIFY(m_form->isVisible());
     QVERIFY(generate->isEnabled());
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
+    QCOMPARE(m_login.db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
 }
 
 void PickupFormTest::stoppedPreparationDisablesTheRecords()
 {
-    m_dmCon->glDataBase = QStringLiteral("arvela");
-    addPickupDoc(m_db.business(), "AvizCI", "A1", "ALFA SRL");
+    m_login.dmCon.glDataBase = QStringLiteral("arvela");
+    addPickupDoc(m_login.db.business(), "AvizCI", "A1", "ALFA SRL");
     openForm("AvizCI", "A1");
     QCOMPARE(m_messages.last(),
              QStringLiteral("Pentru tipul de document = AvizCI nu este configurat numele destinatarului."));
@@ -475,7 +469,7 @@ void PickupFormTest::enterInAnEditorNeverGenerates()
     }
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QVERIFY(m_sim->log().empty());
-    QCOMPARE(m_db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
+    QCOMPARE(m_login.db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("0"));
 }
 
 void PickupFormTest::escapeClosesWithCancel()

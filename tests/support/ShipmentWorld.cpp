@@ -1,6 +1,6 @@
 #include "ShipmentWorld.h"
 
-#include "courier/FanTypes.h"
+#include "SmallBookings.h"
 
 ShipmentWorld::ShipmentWorld()
     : ShipmentWorld(std::make_unique<CourierSim>())
@@ -45,31 +45,14 @@ void ShipmentWorld::addDoc(const QString& tipDoc, const QString& nrDoc, const QD
 
 QString ShipmentWorld::bookAwb()
 {
-    TFanAwb awb;
-    awb.clientId = dmColvarin.glClientIdOcazional;
-    TFanShipments& shipment = awb.shipments[0];
-    shipment.info.service = QStringLiteral("Standard");
-    shipment.info.packages.parcel = 1;
-    shipment.info.weight = 1;
-    shipment.recipient.name = QStringLiteral("Service Colvarin");
-    shipment.recipient.phone = QStringLiteral("0744000222");
-    shipment.recipient.address.county = QStringLiteral("Bucuresti");
-    shipment.recipient.address.locality = QStringLiteral("Bucuresti");
     return courier.procAwbFanCourierInternAWB(dmColvarin.glBaseUrl, dmColvarin.glUserFan, dmColvarin.glPassFan,
-                                              serializeFanAwb(awb));
+                                              smallAwbJson(dmColvarin.glClientIdOcazional));
 }
 
 QString ShipmentWorld::bookOrder()
 {
-    TFanOrder order;
-    order.clientId = dmColvarin.glClientIdOcazional;
-    order.info.packages.parcel = 1;
-    order.info.weight = 1;
-    order.info.orderType = QStringLiteral("Standard");
-    order.info.pickupDate = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    order.info.pickupHours = { QStringLiteral("09:00"), QStringLiteral("16:00") };
     return courier.procAwbFanCourierOrder(dmColvarin.glBaseUrl, dmColvarin.glUserFan, dmColvarin.glPassFan,
-                                          serializeFanOrder(order));
+                                          smallOrderJson(dmColvarin.glClientIdOcazional));
 }
 
 void ShipmentWorld::addShipment(const QString& nrAwb, const QVariant& idOrder, const DocumentKey& doc, int daysAgo)
