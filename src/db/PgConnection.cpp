@@ -261,6 +261,13 @@ void PgConnection::connect()
                              verify ? rootCert.constData() : nullptr,
                              nullptr };
     if (verify) {
+        // libpq uses no SSL at all on a local socket, so sslmode=verify-full would verify nothing there.
+        if (hostNamesLocalSocket(m_host)) {
+            throw DbError(QStringLiteral("Certificatul serverului %1 nu a putut fi verificat: conexiunea nu trece prin "
+                                         "retea.")
+                              .arg(m_host.isEmpty() ? QStringLiteral("(gol)") : m_host),
+                          QStringLiteral("08001"));
+        }
         connectVerified(keys, values);
     } else {
         m_conn.reset(PQconnectdbParams(keys, values, 0));

@@ -49,3 +49,25 @@ SocketWaitResult waitWritable(int socket, int timeoutMs)
         return SocketWaitResult::Failed;
     return ready == 0 ? SocketWaitResult::TimedOut : SocketWaitResult::Ready;
 }
+
+bool hostNamesLocalSocket(const QString& host)
+{
+    if (host.isEmpty()) {
+#ifdef _WIN32
+        return false;
+#else
+        return true;
+#endif
+    }
+    if (host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+        return true;
+#ifdef _WIN32
+    // libpq's absolute path on Windows: a backslash first, or a drive letter and a separator.
+    if (host.startsWith(QLatin1Char('\\')))
+        return true;
+    return host.size() >= 3 && host.at(0).isLetter() && host.at(1) == QLatin1Char(':')
+        && (host.at(2) == QLatin1Char('/') || host.at(2) == QLatin1Char('\\'));
+#else
+    return false;
+#endif
+}

@@ -179,6 +179,40 @@ TEST_F(DatabaseCertificates, EachConnectionRefusesAServerThatDoesNotVerify)
     }
 }
 
+// A local socket carries no SSL, so a verifying client has nothing to verify there: it refuses the host as written
+// instead of connecting unverified.
+TEST_F(DatabaseCertificates, ALocalSocketIsRefusedWhenServersAreVerified)
+{
+    REQUIRE_SERVERS();
+    const Servers& s = Servers::get();
+    struct Case
+    {
+        const char* name;
+        QString host;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "a socket folder", QStringLiteral("/var/run/postgresql"), QStringLiteral("/var/run/postgresql") },
+        { "an abstract socket", QStringLiteral("@wcolvarin"), QStringLiteral("@wcolvarin") },
+        { "an empty host, the default socket", QString(), QStringLiteral("(gol)") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdmCon dmCon(settingsFor(s.direct, s.directRoot));
+        dmCon.conKorlin.setServer(c.host);
+        dmCon.conKorlin.setPort(s.direct);
+        const QString message = errorOf([&] { dmCon.conKorlin.exec(QStringLiteral("select 1")); });
+        EXPECT_EQ(message,
+                  QStringLiteral("Certificatul serverului %1 nu a putut fi verificat: conexiunea nu trece prin retea.")
+                      .arg(c.shown));
+        EXPECT_FALSE(dmCon.conKorlin.isConnected());
+    }
+    // The same settings with the network host of the directory still connect, verified.
+    TdmCon dmCon(settingsFor(s.direct, s.directRoot));
+    EXPECT_EQ(errorOf([&] { dmCon.conKorlinGen.exec(QStringLiteral("select 1")); }), QString());
+    EXPECT_TRUE(dmCon.conKorlinGen.usesSsl());
+}
+
 // The operator sees the refusal as the login's message, and an operator whose company server offers no SSL, which the
 // login would otherwise reach in "prefer", is stopped before the password is sent.
 TEST_F(DatabaseCertificates, TheLoginStopsAtTheServerThatDoesNotVerify)
