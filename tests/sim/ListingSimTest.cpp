@@ -136,6 +136,14 @@ TEST_F(ListingSimTest, AwbsOfTheDayComePageByPageWithoutTheDeletedOnes)
     EXPECT_TRUE(row[QStringLiteral("info")][QStringLiteral("awbNumber")].isDouble());
     EXPECT_TRUE(row[QStringLiteral("info")][QStringLiteral("date")].toString().startsWith(day + u' '));
     EXPECT_EQ(row[QStringLiteral("info")][QStringLiteral("date")].toString().size(), 19);
+    // Some of the courier's answers carry the day alone.
+    sim.config({ { QStringLiteral("listingWithoutTime"), true } });
+    EXPECT_EQ(object(list("awb", day, {}))[QStringLiteral("data")]
+                  .toArray()
+                  .at(0)[QStringLiteral("info")][QStringLiteral("date")]
+                  .toString(),
+              day);
+    sim.config({ { QStringLiteral("listingWithoutTime"), false } });
     EXPECT_EQ(row[QStringLiteral("info")][QStringLiteral("packages")][QStringLiteral("parcel")].toInt(), 2);
     EXPECT_EQ(row[QStringLiteral("sender")][QStringLiteral("name")].toString(), QStringLiteral("POPESCU ION"));
     EXPECT_EQ(row[QStringLiteral("recipient")][QStringLiteral("name")].toString(), QStringLiteral("Service Colvarin"));
@@ -174,6 +182,14 @@ TEST_F(ListingSimTest, OrdersOfTheDayShowTheirSenderStatusAndAwb)
     EXPECT_EQ(first[QStringLiteral("awbs")].toArray().size(), 1);
     EXPECT_EQ(numberText(first[QStringLiteral("awbs")].toArray().at(0)), awb);
     EXPECT_EQ(rows[0][QStringLiteral("sender")][QStringLiteral("name")].toString(), QStringLiteral("ALFA SRL"));
+    sim.config({ { QStringLiteral("listingWithoutTime"), true } });
+    const QJsonObject dayOnly = object(list("orders", today("dd-MM-yyyy"), {}))[QStringLiteral("data")]
+                                    .toArray()
+                                    .at(0)[QStringLiteral("info")]
+                                    .toObject();
+    EXPECT_EQ(dayOnly[QStringLiteral("date")].toString(), today("yyyy-MM-dd"));
+    EXPECT_EQ(dayOnly[QStringLiteral("hour")].toString(), QString());
+    sim.config({ { QStringLiteral("listingWithoutTime"), false } });
 
     const QJsonObject second = rows[1][QStringLiteral("info")].toObject();
     EXPECT_EQ(numberText(second[QStringLiteral("id")]), withoutSender);

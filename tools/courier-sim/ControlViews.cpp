@@ -34,6 +34,8 @@ std::string knobsJson(const Knobs& knobs)
         w.Int(knobs.maxTrack);
         w.Key("trackRowOrder");
         w.String(knobs.trackRowOrder);
+        w.Key("listingWithoutTime");
+        w.Bool(knobs.listingWithoutTime);
         w.EndObject();
     });
 }
@@ -54,6 +56,8 @@ std::optional<std::string> applyKnobs(const std::string& json, Knobs& knobs)
             changed.orderIdsAsStrings = value.GetBool();
         } else if (name == "awbNumberAsString" && value.IsBool()) {
             changed.awbNumberAsString = value.GetBool();
+        } else if (name == "listingWithoutTime" && value.IsBool()) {
+            changed.listingWithoutTime = value.GetBool();
         } else if (name == "labelErrorStatus" && value.IsInt() && value.GetInt() >= 100 && value.GetInt() <= 999) {
             changed.labelErrorStatus = value.GetInt();
         } else if (name == "latencyMs" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 60000) {

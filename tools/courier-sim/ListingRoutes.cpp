@@ -111,7 +111,7 @@ void writePackages(JsonWriter& w, int envelopes, int parcels)
     w.EndObject();
 }
 
-void writeAwbListed(JsonWriter& w, const AwbRecord& awb, bool numberAsString)
+void writeAwbListed(JsonWriter& w, const AwbRecord& awb, bool numberAsString, bool withoutTime)
 {
     const Shipment& s = awb.shipment;
     w.StartObject();
@@ -130,7 +130,7 @@ void writeAwbListed(JsonWriter& w, const AwbRecord& awb, bool numberAsString)
     w.Key("content");
     w.String(s.content);
     w.Key("date");
-    w.String(formatDateTime(awb.created));
+    w.String(withoutTime ? formatDate(awb.created) : formatDateTime(awb.created));
     w.Key("cost");
     w.Double(awbTariff(s));
     writePackages(w, s.envelopes, s.parcels);
@@ -142,7 +142,7 @@ void writeAwbListed(JsonWriter& w, const AwbRecord& awb, bool numberAsString)
     w.EndObject();
 }
 
-void writeOrderListed(JsonWriter& w, const OrderRecord& record, bool idAsString, bool awbAsString,
+void writeOrderListed(JsonWriter& w, const OrderRecord& record, bool idAsString, bool awbAsString, bool withoutTime,
                       const std::string& branchName)
 {
     const PickupOrder& o = record.order;
@@ -167,7 +167,7 @@ void writeOrderListed(JsonWriter& w, const OrderRecord& record, bool idAsString,
     w.Key("date");
     w.String(created.substr(0, 10));
     w.Key("hour");
-    w.String(created.substr(11, 5));
+    w.String(withoutTime ? std::string() : created.substr(11, 5));
     writePackages(w, o.envelopes, o.parcels);
     w.Key("weight");
     w.Double(o.weight);
@@ -236,10 +236,11 @@ Reply awbListRoute(SimState& state, const Incoming& request)
     Paging paging;
     if (std::optional<Reply> refused = readPaging(fields, paging))
         return *refused;
-    const bool numberAsString = state.knobs().awbNumberAsString;
+    const Knobs knobs = state.knobs();
     // Numbers grow with creation, so the map's order is the order of the day.
-    return page(state.awbs(), *day, paging,
-                [&](JsonWriter& w, const AwbRecord& awb) { writeAwbListed(w, awb, numberAsString); });
+    return page(state.awbs(), *day, paging, [&](JsonWriter& w, const AwbRecord& awb) {
+        writeAwbListed(w, awb, knobs.awbNumberAsString, knobs.listingWithoutTime);
+    });
 }
 
 Reply orderListRoute(SimState& state, const Incoming& request)
@@ -255,7 +256,8 @@ Reply orderListRoute(SimState& state, const Incoming& request)
         return *refused;
     const Knobs knobs = state.knobs();
     return page(state.orders(), *day, paging, [&](JsonWriter& w, const OrderRecord& order) {
-        writeOrderListed(w, order, knobs.orderIdsAsStrings, knobs.awbNumberAsString, "FAN Courier - cont test");
+        writeOrderListed(w, order, knobs.orderIdsAsStrings, knobs.awbNumberAsString, knobs.listingWithoutTime,
+                         "FAN Courier - cont test");
     });
 }
 

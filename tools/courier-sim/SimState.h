@@ -32,6 +32,7 @@ struct Knobs
     int latencyMs = 0; // waited before every courier answer, as a distant service would
     int maxTrack = 0; // above 0: a tracking request answers only its first maxTrack ids
     std::string trackRowOrder = "asked"; // "asked", "reversed" or "shuffled": the order of tracking rows
+    bool listingWithoutTime = false; // the day's listings give dates only, as some of the courier's answers do
 };
 
 struct ShownEvent
