@@ -1,6 +1,7 @@
 #include "ChaosRun.h"
 
 #include "BareHttp.h"
+#include "CommitFaultProxy.h"
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "core/UserAction.h"
@@ -411,10 +412,11 @@ QElapsedTimer ChaosClient::s_clock;
 class FaultDriver
 {
 public:
-    FaultDriver(const Config& config, const ChaosOptions& options, qint64 runMs)
+    FaultDriver(const Config& config, const ChaosOptions& options, qint64 runMs, CommitFaultProxy& commits)
         : m_config(config)
         , m_options(options)
         , m_runMs(runMs)
+        , m_commits(commits)
         , m_random(options.seed)
         , m_http(config.simCa.toStdString())
     { }
@@ -450,7 +452,7 @@ public:
                 continue;
             }
             if (!pendingKind.empty()) {
-                if (pending() == 0) {
+                if (pending(pendingKind) == 0) {
                     ++fired[pendingKind];
                     ++firedByRoute[pendingKind + " " + pendingRoute];
                     pendingKind.clear();
@@ -461,7 +463,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!pendingKind.empty() && pending() == 0) {
+        if (!pendingKind.empty() && pending(pendingKind) == 0) {
             ++fired[pendingKind];
             ++firedByRoute[pendingKind + " " + pendingRoute];
         }
@@ -476,6 +478,7 @@ public:
         } catch (const std::exception& e) {
             std::fprintf(stderr, "chaos: cannot clear the faults: %s\n", e.what());
         }
+        setListingWithoutTime(false);
     }
 
 private:
@@ -484,8 +487,15 @@ private:
         return std::uniform_int_distribution<int>(m_options.faultGapMinMs, m_options.faultGapMaxMs)(m_random);
     }
 
-    int pending()
+    int pending(const std::string& kind)
     {
+        if (kind == "lost-commit-while-committing")
+            return m_commits.armed();
+        if (kind == "listing-without-time") {
+            if (std::chrono::steady_clock::now() < m_dayOnlyUntil)
+                return 1;
+            return setListingWithoutTime(false) ? 0 : 1;
+        }
         try {
             const BareHttp::Reply reply =
                 m_http.get((m_config.simUrl + QStringLiteral("/__control/script")).toStdString());
@@ -514,11 +524,13 @@ private:
         };
         std::vector<std::string> any = changing;
         any.insert(any.end(), reading.begin(), reading.end());
-        static const std::vector<std::pair<std::string, int>> kinds { { "lost-answer", 25 },
-                                                                      { "gateway-error-after-acting", 20 },
-                                                                      { "late-answer", 15 },
-                                                                      { "connection-reset", 20 },
-                                                                      { "deletion-refused", 20 } };
+        static const std::vector<std::pair<std::string, int>> kinds {
+            { "lost-answer", 25 },          { "gateway-error-after-acting", 20 },
+            { "late-answer", 15 },          { "connection-reset", 20 },
+            { "deletion-refused", 20 },     { "busy-429-burst", 15 },
+            { "held-generation", 15 },      { "lost-commit-while-committing", 10 },
+            { "listing-without-time", 10 },
+        };
         int total = 0;
         for (const auto& kind : kinds)
             total += kind.second;
@@ -533,7 +545,40 @@ private:
         }
         QJsonObject script;
         std::string route;
-        if (kind == "lost-answer") {
+        int copies = 1;
+        if (kind == "lost-commit-while-committing") {
+            m_commits.arm();
+            return { kind, "COMMIT" };
+        }
+        if (kind == "listing-without-time") {
+            // For a while the day's listings carry dates alone, while generations and verifications go on.
+            if (!setListingWithoutTime(true))
+                return {};
+            m_dayOnlyUntil = std::chrono::steady_clock::now()
+                + std::chrono::milliseconds(std::uniform_int_distribution<int>(10000, 20000)(m_random));
+            return { kind, "GET /reports/awb, GET /reports/orders" };
+        }
+        if (kind == "busy-429-burst") {
+            // A courier that asks to slow down answers a few requests in a row so, with a wait that the program
+            // must honour before it asks again.
+            static const std::vector<std::string> busy { "GET /reports/awb/tracking", "GET /reports/orders/tracking",
+                                                         "DELETE /awb", "DELETE /order" };
+            route = pick(busy);
+            copies = std::uniform_int_distribution<int>(2, 3)(m_random);
+            script[QStringLiteral("status")] = 429;
+            script[QStringLiteral("headers")] = QJsonObject { { QStringLiteral("Retry-After"), QStringLiteral("1") } };
+            script[QStringLiteral("body")] =
+                QJsonObject { { QStringLiteral("status"), QStringLiteral("fail") },
+                              { QStringLiteral("message"), QStringLiteral("Too Many Requests") } };
+        } else if (kind == "held-generation") {
+            // The AWB exists at the courier for a few seconds before its number reaches the program: an operator's
+            // "Sterge la FanCourier" in that time must leave it alone.
+            route = "POST /intern-awb";
+            script[QStringLiteral("carryOut")] = true;
+            script[QStringLiteral("keepAnswer")] = true;
+            script[QStringLiteral("delayMs")] =
+                std::uniform_int_distribution<int>(2000, std::max(2500, m_options.requestLimitMs - 2000))(m_random);
+        } else if (kind == "lost-answer") {
             route = pick(changing);
             script[QStringLiteral("loseAnswer")] = true;
         } else if (kind == "gateway-error-after-acting") {
@@ -565,14 +610,29 @@ private:
         script[QStringLiteral("method")] = QString::fromStdString(route.substr(0, blank));
         script[QStringLiteral("path")] = QString::fromStdString(route.substr(blank + 1));
         try {
-            m_http.post((m_config.simUrl + QStringLiteral("/__control/script")).toStdString(),
-                        QJsonDocument(script).toJson(QJsonDocument::Compact).toStdString(),
-                        { "Content-Type: application/json" });
+            for (int i = 0; i < copies; ++i) {
+                m_http.post((m_config.simUrl + QStringLiteral("/__control/script")).toStdString(),
+                            QJsonDocument(script).toJson(QJsonDocument::Compact).toStdString(),
+                            { "Content-Type: application/json" });
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "chaos: cannot script %s: %s\n", kind.c_str(), e.what());
             return {};
         }
         return { kind, route };
+    }
+
+    bool setListingWithoutTime(bool on)
+    {
+        try {
+            m_http.post((m_config.simUrl + QStringLiteral("/__control/config")).toStdString(),
+                        on ? R"({"listingWithoutTime":true})" : R"({"listingWithoutTime":false})",
+                        { "Content-Type: application/json" });
+            return true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "chaos: cannot set the listings' dates: %s\n", e.what());
+            return false;
+        }
     }
 
     void curlDelete(const std::string& url)
@@ -587,6 +647,8 @@ private:
     const Config& m_config;
     const ChaosOptions& m_options;
     qint64 m_runMs;
+    CommitFaultProxy& m_commits;
+    std::chrono::steady_clock::time_point m_dayOnlyUntil;
     std::mt19937_64 m_random;
     BareHttp m_http;
 };
@@ -830,21 +892,70 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
     std::map<qint64, std::vector<const Said*>> saidByAction;
     for (const Said& said : journal.said)
         saidByAction[said.actionId].push_back(&said);
-    const auto named = [&](const QString& number, const QString& mustContain) {
+    // Every AWB and order alive at the courier is recorded, or the very action that created it told its operator so:
+    // possibly created (naming the number when the answer carried one), left at the courier, or of unknown fate.
+    // The one other way is the operator's own choice: a "yes" to keeping only the courier's record when the courier
+    // refused a deletion. That the final verification lists such a record excuses nothing; it lists every one.
+    Violations unrecorded;
+    int recorded = 0, toldPossiblyCreated = 0, toldLeftAtCourier = 0, toldUnknownFate = 0, keptByOperator = 0,
+        listedCount = 0;
+    std::map<QString, bool> awbDeleted, orderDeleted;
+    std::map<QString, qint64> creatorOfAwb;
+    const auto actionOf = [](const QString& tag) {
+        return tag.startsWith(QLatin1String("chaos ")) ? tag.mid(6).toLongLong() : qint64(0);
+    };
+    // What the creating action said of `number` (an AWB, or an order with the AWB it was made for); empty: nothing.
+    const auto toldOf = [&](qint64 actionId, const QString& number, const QString& awbOfOrder) -> QString {
+        const auto told = saidByAction.find(actionId);
+        if (actionId == 0 || told == saidByAction.end())
+            return {};
+        static const QRegularExpression awbNumber(QStringLiteral("(?<![0-9])[0-9]{13}(?![0-9])"));
+        for (const Said* said : told->second) {
+            const QString& text = said->text;
+            if (text.contains(QLatin1String("Au ramas la FanCourier, neinregistrate in program:"))
+                && namesToken(text, number))
+                return QStringLiteral("left");
+            if (text.contains(QLatin1String("Nu se stie daca AWB")) && namesToken(text, number))
+                return QStringLiteral("unknown");
+            if (awbOfOrder.isEmpty() && text.contains(QLatin1String("poate sa fi fost creat totusi"))) {
+                // Naming an AWB, it must be this one; naming none, its answer carried none.
+                const QRegularExpressionMatch other = awbNumber.match(text);
+                if (!other.hasMatch() || namesToken(text, number))
+                    return QStringLiteral("possibly");
+            }
+            if (!awbOfOrder.isEmpty() && text.contains(QLatin1String("poate sa fi fost creata totusi"))
+                && (namesToken(text, number) || namesToken(text, awbOfOrder)))
+                return QStringLiteral("possibly");
+        }
+        return {};
+    };
+    const auto keptKnowingly = [&](const QString& number) {
         return std::any_of(journal.said.begin(), journal.said.end(), [&](const Said& said) {
-            return (mustContain.isEmpty() || said.text.contains(mustContain, Qt::CaseInsensitive))
-                && namesToken(said.text, number);
+            return said.kind == QLatin1String("question-yes") && namesToken(said.text, number)
+                && said.action.startsWith(QLatin1String("delete"));
         });
     };
-
-    // Every AWB and order alive at the courier is recorded, was named to an operator, or is listed by the final
-    // verification.
-    Violations unrecorded;
-    int recorded = 0, namedCount = 0, toldPossiblyCreated = 0, listedCount = 0;
-    std::map<QString, bool> awbDeleted, orderDeleted;
+    const auto judge = [&](qint64 creator, const QString& number, const QString& awbOfOrder, const QString& listedKey,
+                           const QString& example) {
+        const QString told = toldOf(creator, number, awbOfOrder);
+        if (told == QLatin1String("possibly"))
+            ++toldPossiblyCreated;
+        else if (told == QLatin1String("left"))
+            ++toldLeftAtCourier;
+        else if (told == QLatin1String("unknown"))
+            ++toldUnknownFate;
+        else if (keptKnowingly(number))
+            ++keptByOperator;
+        else
+            unrecorded.add(example);
+        if (listed.count(listedKey))
+            ++listedCount;
+    };
     for (const QJsonValue& value : state.value(QStringLiteral("awbs")).toArray()) {
         const QJsonObject awb = value.toObject();
         const QString number = awb.value(QStringLiteral("awbNumber")).toString();
+        const QString tag = awb.value(QStringLiteral("observation")).toString();
+        creatorOfAwb[number] = actionOf(tag);
         awbDeleted[number] = awb.value(QStringLiteral("deleted")).toBool();
         if (awbDeleted[number])
             continue;
@@ -852,24 +963,8 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
             ++recorded;
             continue;
         }
-        if (named(number, QString())) {
-            ++namedCount;
-            continue;
-        }
-        const QString tag = awb.value(QStringLiteral("observation")).toString();
-        const qint64 actionId = tag.startsWith(QLatin1String("chaos ")) ? tag.mid(6).toLongLong() : 0;
-        const auto told = saidByAction.find(actionId);
-        if (told != saidByAction.end() && std::any_of(told->second.begin(), told->second.end(), [](const Said* said) {
-                return said->text.contains(QLatin1String("poate sa fi fost creat"));
-            })) {
-            ++toldPossiblyCreated;
-            continue;
-        }
-        if (listed.count(FanDayCheck::tipAwb + QLatin1Char(' ') + number)) {
-            ++listedCount;
-            continue;
-        }
-        unrecorded.add(QStringLiteral("AWB %1 (%2)").arg(number, tag));
+        judge(creatorOfAwb[number], number, QString(), FanDayCheck::tipAwb + QLatin1Char(' ') + number,
+              QStringLiteral("AWB %1 (%2)").arg(number, tag));
     }
     for (const QJsonValue& value : state.value(QStringLiteral("orders")).toArray()) {
         const QJsonObject order = value.toObject();
@@ -882,24 +977,27 @@ QJsonObject checkInvariants(const Config& c, const ChaosOptions& options, Journa
             ++recorded;
             continue;
         }
-        if (named(id, QStringLiteral("comand"))) {
-            ++namedCount;
-            continue;
-        }
-        if (named(awbNumber, QStringLiteral("poate sa fi fost creata"))) {
-            ++toldPossiblyCreated;
-            continue;
-        }
-        if (listed.count(FanDayCheck::tipComanda + QLatin1Char(' ') + id)) {
-            ++listedCount;
-            continue;
-        }
-        unrecorded.add(QStringLiteral("order %1 (AWB %2)").arg(id, awbNumber));
+        const auto creator = creatorOfAwb.find(awbNumber);
+        judge(creator == creatorOfAwb.end() ? 0 : creator->second, id, awbNumber,
+              FanDayCheck::tipComanda + QLatin1Char(' ') + id, QStringLiteral("order %1 (AWB %2)").arg(id, awbNumber));
     }
     coverage[QStringLiteral("recorded")] = recorded;
-    coverage[QStringLiteral("named_in_a_message")] = namedCount;
     coverage[QStringLiteral("told_possibly_created")] = toldPossiblyCreated;
-    coverage[QStringLiteral("listed_by_final_verification")] = listedCount;
+    coverage[QStringLiteral("told_left_at_courier")] = toldLeftAtCourier;
+    coverage[QStringLiteral("told_unknown_fate")] = toldUnknownFate;
+    coverage[QStringLiteral("kept_by_the_operators_yes")] = keptByOperator;
+    coverage[QStringLiteral("also_listed_by_final_verification")] = listedCount;
+    // How often the new faults met the program's answers to them.
+    const auto saidCount = [&](const QString& part) {
+        return int(std::count_if(journal.said.begin(), journal.said.end(),
+                                 [&](const Said& said) { return said.text.contains(part); }));
+    };
+    coverage[QStringLiteral("deletion_refused_for_generation_in_progress")] =
+        saidCount(QStringLiteral("O generare de AWB este in curs in alt program"));
+    coverage[QStringLiteral("status_pass_stopped_by_busy_courier")] =
+        saidCount(QStringLiteral("Preluarea statusurilor s-a oprit"));
+    coverage[QStringLiteral("messages_naming_429_or_408")] =
+        saidCount(QStringLiteral("StatusCode = 429")) + saidCount(QStringLiteral("StatusCode = 408"));
 
     // No row points to what the courier deleted, unless an operator kept it knowingly or was told the deletion's
     // answer was lost.
@@ -1012,6 +1110,44 @@ void writeRecords(const ChaosOptions& options, Journal& journal, int clients)
     }
 }
 
+// A share of the generations' commits waits 0 to 3 s in a deferred trigger, as behind a synchronous standby or a busy
+// ERP trigger; the table counts the commits that waited. The operators' business sessions go through `proxyPort`.
+void slowDownCommits(const Config& c, int proxyPort)
+{
+    PgConnection mob(QStringLiteral("chaos-mob")), business(QStringLiteral("chaos-slow"));
+    adminConnection(mob, c, c.dbMob);
+    adminConnection(business, c, c.dbBusiness);
+    mob.exec(QStringLiteral("update m_firma set port = :port where nume_firma = :n"),
+             { { QStringLiteral("port"), proxyPort }, { QStringLiteral("n"), kCompany } });
+    business.exec(QStringLiteral("create table if not exists chaos_slow_commit (nr_awb text, ms int)"));
+    business.exec(QStringLiteral("truncate chaos_slow_commit"));
+    business.exec(
+        QStringLiteral("create or replace function chaos_slow_commit() returns trigger language plpgsql as $$\n"
+                       "declare ms int;\n"
+                       "begin\n"
+                       "  if random() < 0.3 then\n"
+                       "    ms := (random() * 3000)::int;\n"
+                       "    perform pg_sleep(ms / 1000.0);\n"
+                       "    insert into chaos_slow_commit values (new.nr_awb, ms);\n"
+                       "  end if;\n"
+                       "  return null;\n"
+                       "end $$"));
+    business.exec(QStringLiteral("drop trigger if exists chaos_slow_commit on awb_terti_fan"));
+    business.exec(QStringLiteral("create constraint trigger chaos_slow_commit after insert on awb_terti_fan "
+                                 "deferrable initially deferred for each row execute function chaos_slow_commit()"));
+}
+
+int slowCommits(const Config& c)
+{
+    try {
+        PgConnection business(QStringLiteral("chaos-slow"));
+        adminConnection(business, c, c.dbBusiness);
+        return business.exec(QStringLiteral("select count(*) from chaos_slow_commit")).text(0, 0).toInt();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 } // namespace
 
 int runChaos(Config c, const QStringList& args)
@@ -1058,6 +1194,17 @@ int runChaos(Config c, const QStringList& args)
         return 1;
     }
 
+    // The operators reach their business database through the proxy that can cut a COMMIT's answer; the directory
+    // keeps its own way, which requires TLS.
+    std::unique_ptr<CommitFaultProxy> commits;
+    try {
+        commits = std::make_unique<CommitFaultProxy>(c.programPort);
+        slowDownCommits(c, commits->port());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setting up the database faults failed: %s\n", e.what());
+        return 1;
+    }
+
     static TimedWait timedWait;
     CourierWait::install(&timedWait);
     Journal journal;
@@ -1076,7 +1223,7 @@ int runChaos(Config c, const QStringList& args)
     }
     RowWatch watch(c);
     watch.start();
-    FaultDriver faults(c, options, runMs);
+    FaultDriver faults(c, options, runMs, *commits);
     faults.run(ChaosClient::s_clock);
     for (auto& thread : threads)
         thread->wait();
@@ -1115,6 +1262,8 @@ int runChaos(Config c, const QStringList& args)
     QJsonObject faultCounts, faultRoutes;
     for (const auto& [kind, count] : faults.fired)
         faultCounts[QString::fromStdString(kind)] = count;
+    faultCounts[QStringLiteral("commit-answer-cut")] = commits->fired();
+    faultCounts[QStringLiteral("slow-commit")] = slowCommits(c);
     for (const auto& [kind, count] : faults.firedByRoute)
         faultRoutes[QString::fromStdString(kind)] = count;
     result[QStringLiteral("faults")] = faultCounts;

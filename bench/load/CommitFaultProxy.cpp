@@ -1,0 +1,180 @@
+#include "CommitFaultProxy.h"
+
+#include <QByteArray>
+
+#include <chrono>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kSslRequest = 80877103;
+constexpr quint32 kGssEncRequest = 80877104;
+
+quint32 bigEndian32(const QByteArray& data, qsizetype at)
+{
+    quint32 value = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        value = (value << 8) | quint8(data.at(i));
+    return value;
+}
+
+bool readSome(int fd, QByteArray& into, const std::atomic<bool>& stopping, int waitMs = 200)
+{
+    while (!stopping) {
+        pollfd p { fd, POLLIN, 0 };
+        const int ready = poll(&p, 1, waitMs);
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+        char buffer[65536];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        into.append(buffer, n);
+        return true;
+    }
+    return false;
+}
+
+bool readExactly(int fd, QByteArray& into, qsizetype size, const std::atomic<bool>& stopping)
+{
+    while (into.size() < size) {
+        if (!readSome(fd, into, stopping))
+            return false;
+    }
+    return true;
+}
+
+qsizetype frameLength(const QByteArray& data, qsizetype at = 0)
+{
+    if (data.size() - at < 5)
+        return 0;
+    const qsizetype length = 1 + qsizetype(bigEndian32(data, at + 1));
+    return data.size() - at >= length ? length : 0;
+}
+
+QByteArray statementOf(const QByteArray& frame)
+{
+    const QByteArray body = frame.mid(5);
+    if (frame.at(0) == 'Q')
+        return body.left(body.indexOf('\0'));
+    if (frame.at(0) == 'P') {
+        const qsizetype nameEnd = body.indexOf('\0');
+        const qsizetype end = body.indexOf('\0', nameEnd + 1);
+        return body.mid(nameEnd + 1, end - nameEnd - 1);
+    }
+    return {};
+}
+
+} // namespace
+
+CommitFaultProxy::CommitFaultProxy(int upstreamPort)
+    : m_upstreamPort(upstreamPort)
+{
+    m_listener.serve([this](int client) {
+        const std::lock_guard lock(m_mutex);
+        m_sessions.emplace_back([this, client] {
+            serveClient(client);
+            close(client);
+        });
+    });
+}
+
+CommitFaultProxy::~CommitFaultProxy()
+{
+    m_listener.stop();
+    const std::lock_guard lock(m_mutex);
+    for (std::thread& session : m_sessions)
+        session.join();
+}
+
+bool CommitFaultProxy::takeArmed()
+{
+    int armed = m_armed;
+    while (armed > 0) {
+        if (m_armed.compare_exchange_weak(armed, armed - 1))
+            return true;
+    }
+    return false;
+}
+
+void CommitFaultProxy::serveClient(int client)
+{
+    QByteArray startup;
+    for (;;) {
+        if (!readExactly(client, startup, 8, m_listener.stopping()))
+            return;
+        const qsizetype length = qsizetype(bigEndian32(startup, 0));
+        if (!readExactly(client, startup, length, m_listener.stopping()))
+            return;
+        const quint32 code = bigEndian32(startup, 4);
+        if (code != kSslRequest && code != kGssEncRequest)
+            break;
+        startup.remove(0, length);
+        if (!sendAll(client, QByteArrayLiteral("N")))
+            return;
+    }
+    const int upstream = connectLoopback(m_upstreamPort);
+    if (upstream < 0)
+        return;
+    if (sendAll(upstream, startup))
+        relay(client, upstream);
+    close(upstream);
+}
+
+void CommitFaultProxy::relay(int client, int upstream)
+{
+    QByteArray fromClient;
+    QByteArray fromServer;
+    bool insertedShipment = false;
+    bool cutting = false; // the armed COMMIT's frames are being passed on, up to their Sync
+    while (!m_listener.stopping()) {
+        pollfd fds[2] = { { client, POLLIN, 0 }, { upstream, POLLIN, 0 } };
+        const int ready = poll(fds, 2, 200);
+        if (ready < 0)
+            return;
+        if (fds[1].revents != 0) {
+            if (!readSome(upstream, fromServer, m_listener.stopping()))
+                return;
+            if (!sendAll(client, fromServer))
+                return;
+            fromServer.clear();
+        }
+        if (fds[0].revents != 0 && !readSome(client, fromClient, m_listener.stopping()))
+            return;
+        for (qsizetype length; (length = frameLength(fromClient)) > 0;) {
+            const QByteArray frame = fromClient.left(length);
+            fromClient.remove(0, length);
+            const QByteArray statement = statementOf(frame).trimmed().toLower();
+            if (statement.startsWith("insert into awb_terti_fan"))
+                insertedShipment = true;
+            if (statement == "commit" || statement == "rollback") {
+                if (statement == "commit" && insertedShipment && takeArmed())
+                    cutting = true;
+                insertedShipment = false;
+            }
+            if (!sendAll(upstream, frame))
+                return;
+            if (cutting && (frame.at(0) == 'S' || frame.at(0) == 'Q')) {
+                // The operator's side goes at once; the server's side stays until the server has answered, so that
+                // the pooler does not cut the server's session in the middle of the commit.
+                shutdown(client, SHUT_RDWR);
+                ++m_fired;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (std::chrono::steady_clock::now() < until) {
+                    for (qsizetype at = 0, n; (n = frameLength(fromServer, at)) > 0; at += n) {
+                        if (fromServer.at(at) == 'Z')
+                            return;
+                    }
+                    if (!readSome(upstream, fromServer, m_listener.stopping()))
+                        return;
+                }
+                return;
+            }
+        }
+    }
+}
