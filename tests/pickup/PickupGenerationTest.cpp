@@ -120,6 +120,10 @@ protected:
 TEST_F(PickupGenerate, StoresOneRowWithWhatWasSentAndReturned)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const auto idleLimit = [&] {
+        return dmCon.conKorlin.exec(QStringLiteral("show idle_in_transaction_session_timeout")).text(0, 0);
+    };
+    const QString sessionIdleLimit = idleLimit();
     const GeneratedShipment shipment = PickupGeneration(dmCon, dmColvarin, proc).generate(docKey, data);
 
     EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb", "POST /order" }));
@@ -152,6 +156,8 @@ TEST_F(PickupGenerate, StoresOneRowWithWhatWasSentAndReturned)
     for (const char* column : { "status_awb", "status_order", "data_finalizare_awb", "data_finalizare_order" })
         EXPECT_TRUE(row.isNull(0, QString::fromLatin1(column))) << column;
     EXPECT_EQ(advisoryLocks(), 0);
+    // The transaction's own idle limit ended with it: a pooler's next client on this server session keeps its own.
+    EXPECT_EQ(idleLimit(), sessionIdleLimit);
 }
 
 TEST_F(PickupGenerate, InputErrorSendsNothing)
