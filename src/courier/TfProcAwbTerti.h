@@ -85,6 +85,7 @@ struct ListedAwb
 {
     QString awbNumber;
     QDateTime date; // invalid when the courier wrote none that reads as a date
+    bool timeOfDay = false; // the courier wrote a time with the date, not only the day
     QString senderName;
 };
 
@@ -93,6 +94,7 @@ struct ListedOrder
 {
     QString id;
     QDateTime date;
+    bool timeOfDay = false;
     QString senderName;
     QString statusId; // "4": cancelled
     QStringList awbs; // the AWBs the order was placed for

@@ -46,10 +46,13 @@ const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert 
                                                                         ") ;");
 
 // Held by the generation's transaction, so that a pooler handing out server sessions per transaction keeps it too.
-// 64 bits of the document's key: two documents practically never share a lock; the seed keeps the keys apart from
-// other advisory locks that hash text.
+// A lock class of its own: any session of the company's database can see in pg_locks that a generation is in flight.
 const QString PickupGeneration::lockDocumentSql =
-    QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(:pDocKey, 7301)) as blocat ;");
+    QStringLiteral("select pg_try_advisory_xact_lock(:pClass, hashtext(:pDocKey)) as blocat ;");
+const QString PickupGeneration::generationsInFlightSql =
+    QStringLiteral("select exists (select 1 from pg_locks where locktype = 'advisory' and classid = :pClass "
+                   "and objsubid = 2 and granted and pid <> pg_backend_pid() "
+                   "and database = (select oid from pg_database where datname = current_database())) as in_curs ;");
 const QString PickupGeneration::documentBusyMessage =
     QStringLiteral("Alt operator genereaza acum AWB pentru acest document. Incercati din nou dupa ce termina.");
 const QString PickupGeneration::transactionIdSql = QStringLiteral("select txid_current() as txid ;");
@@ -139,8 +142,9 @@ public:
         m_db.begin();
         bool locked = false;
         try {
-            const PgResult result =
-                m_db.exec(PickupGeneration::lockDocumentSql, { { QStringLiteral("pDocKey"), documentLockKey(key) } });
+            const PgResult result = m_db.exec(PickupGeneration::lockDocumentSql,
+                                              { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                                                { QStringLiteral("pDocKey"), documentLockKey(key) } });
             locked = result.rowCount() > 0 && result.toBool(0, 0).value_or(false);
         } catch (...) {
             m_db.rollback();

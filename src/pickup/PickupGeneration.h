@@ -39,7 +39,11 @@ public:
     PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti);
 
     static const QString PgSQLIns_awb_terti_fan;
+    // The advisory lock class of generations in flight: the document's lock is (class, hash of its key).
+    static constexpr int generationLockClass = 7301;
     static const QString lockDocumentSql;
+    // Whether another session of this database holds a generation's lock.
+    static const QString generationsInFlightSql;
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
     static const QString transactionIdSql;

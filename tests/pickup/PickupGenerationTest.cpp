@@ -89,12 +89,14 @@ protected:
             .toInt();
     }
 
-    // Advisory locks on a single 64-bit key (the two-key form shows objsubid 2).
+    // Generations' document locks: the two-key form (objsubid 2) in the generations' own class.
     int documentLocks()
     {
         return db
-            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 1 and "
-                                   "database = (select oid from pg_database where datname = current_database())"))
+            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 2 and "
+                                   "classid = %1 and database = (select oid from pg_database where datname = "
+                                   "current_database())")
+                        .arg(PickupGeneration::generationLockClass))
             .toInt();
     }
 
@@ -292,7 +294,7 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
     });
     // Start only once the first generation holds the document and its AWB request has reached the courier.
     (void)QTest::qWaitFor([&] { return (documentLocks() != 0 && !calls(sim).empty()) || firstDone; }, 30000);
-    EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
+    EXPECT_EQ(documentLocks(), 1) << "one lock, in the generations' class";
 
     EXPECT_EQ(generateError().toStdString(), PickupGeneration::documentBusyMessage.toStdString());
     EXPECT_FALSE(firstDone) << "the second operator was answered without waiting for the first";
