@@ -35,13 +35,20 @@ private:
 };
 
 // A success code other than the operation's own: the courier may have carried the request out, or not. Taken as
-// an answer that never arrived.
+// an answer that never arrived, except for what the answer itself names.
 class UnexpectedSuccessError : public TransportError
 {
 public:
-    explicit UnexpectedSuccessError(const QString& message)
+    explicit UnexpectedSuccessError(const QString& message, QString named = {})
         : TransportError(message, true)
+        , m_named(std::move(named))
     { }
+
+    // The number the answer names for what may have been created; empty when it names none.
+    const QString& named() const noexcept { return m_named; }
+
+private:
+    QString m_named;
 };
 
 // A tracking answer that arrived whole and passed its request-level checks, but whose row for the AWB or order

@@ -246,11 +246,17 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     } catch (const TransportError& e) {
         if (!e.requestSent())
             throw;
-        // Its number never arrived, so the operator is told what to look for at the courier.
-        throw AppError(e.message() + QLatin1Char('\n')
-                       + QStringLiteral("Raspunsul FanCourier nu a ajuns: un AWB pentru %1 %2 din %3 poate sa fi fost "
-                                        "creat totusi. Verificati in contul FanCourier inainte de a genera din nou.")
-                             .arg(key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
+        // Its number never arrived, or not as an answer to rely on: the operator is told what to look for at the
+        // courier.
+        const auto* unexpected = dynamic_cast<const UnexpectedSuccessError*>(&e);
+        const QString answer = unexpected ? QStringLiteral("Raspunsul FanCourier nu este cel asteptat")
+                                          : QStringLiteral("Raspunsul FanCourier nu a ajuns");
+        const QString awb = unexpected && !unexpected->named().isEmpty() ? QStringLiteral("AWB ") + unexpected->named()
+                                                                         : QStringLiteral("un AWB");
+        throw AppError(e.message() + QLatin1Char('\n') + answer
+                       + QStringLiteral(": %1 pentru %2 %3 din %4 poate sa fi fost creat totusi. Verificati in contul "
+                                        "FanCourier inainte de a genera din nou.")
+                             .arg(awb, key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
     }
     std::optional<qint64> txid;
     try {
