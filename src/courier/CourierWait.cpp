@@ -50,9 +50,9 @@ CourierOperation courierOperation(const QByteArray& method, const QByteArray& ur
     const QString slashed = path.startsWith(u'/') ? path : u'/' + path;
     for (const KnownRequest& known : knownRequests) {
         if (method == known.method && slashed.endsWith(QLatin1String(known.pathEnd)))
-            return { QString::fromLatin1(known.name), known.abandonable };
+            return { QString::fromLatin1(known.name), known.abandonable, {} };
     }
-    return { slashed.mid(1), method == "GET" };
+    return { slashed.mid(1), method == "GET", {} };
 }
 
 RequestAbandoned::RequestAbandoned(const CourierOperation& operation)

@@ -15,6 +15,8 @@ struct CourierOperation
     // Only a request that changes nothing at the courier may be given up: an abandoned state-changing request
     // could still be carried out there.
     bool abandonable = false;
+    // What the indicator says instead of naming the courier's answer, for a wait on something else.
+    QString waitingText;
 };
 
 // Named from the request's method and the end of its URL's path; a request not known here is named by its path,
@@ -30,7 +32,8 @@ public:
 
 // Runs one blocking courier transfer and returns when it is over, rethrowing its failure. The installed wait
 // is used by every courier request; without one the transfer runs inline on the calling thread. A graphical
-// program installs a wait that runs the transfer on another thread and keeps its windows painting meanwhile.
+// program installs a wait that runs the transfer on another thread and keeps its windows painting meanwhile. A
+// wait on the database that the operator must sit through (a commit still running) goes through it too.
 class CourierWait
 {
 public:

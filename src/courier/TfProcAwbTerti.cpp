@@ -175,10 +175,18 @@ QString TfProcAwbTerti::procAwbFanCourierInternAWB(const CourierAccount& account
     const QString word = QStringLiteral("AWB Intern");
     beginRequest(account, RestMethod::Post, QStringLiteral("/intern-awb"));
     RESTRequest1.setJsonBody(pJson);
-    executeExpecting(200, word);
-
+    execute(QStringLiteral("Eroare ") + word, word);
     const QString& content = RESTResponse1.content;
     const JsonRead json(content);
+    // Another success code may still mean an AWB was booked: a second press would book another.
+    const int status = RESTResponse1.statusCode;
+    if (status != 200 && status >= 200 && status < 300) {
+        const std::optional<QString> named = json.text(QStringLiteral("response[0].awbNumber"));
+        throw UnexpectedSuccessError(statusMessage(word),
+                                     named && *named != QStringLiteral("null") ? *named : QString());
+    }
+    requireStatus(200, word);
+
     requireObject(json, word);
     const rapidjson::Value* response = json.find(QStringLiteral("response"));
     if (!response)

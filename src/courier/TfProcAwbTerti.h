@@ -35,13 +35,20 @@ private:
 };
 
 // A success code other than the operation's own: the courier may have carried the request out, or not. Taken as
-// an answer that never arrived.
+// an answer that never arrived, except for what the answer itself names.
 class UnexpectedSuccessError : public TransportError
 {
 public:
-    explicit UnexpectedSuccessError(const QString& message)
+    explicit UnexpectedSuccessError(const QString& message, QString named = {})
         : TransportError(message, true)
+        , m_named(std::move(named))
     { }
+
+    // The number the answer names for what may have been created; empty when it names none.
+    const QString& named() const noexcept { return m_named; }
+
+private:
+    QString m_named;
 };
 
 // A tracking answer that arrived whole and passed its request-level checks, but whose row for the AWB or order
@@ -85,6 +92,7 @@ struct ListedAwb
 {
     QString awbNumber;
     QDateTime date; // invalid when the courier wrote none that reads as a date
+    bool timeOfDay = false; // the courier wrote a time with the date, not only the day
     QString senderName;
 };
 
@@ -93,6 +101,7 @@ struct ListedOrder
 {
     QString id;
     QDateTime date;
+    bool timeOfDay = false;
     QString senderName;
     QString statusId; // "4": cancelled
     QStringList awbs; // the AWBs the order was placed for

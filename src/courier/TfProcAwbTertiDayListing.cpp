@@ -31,6 +31,11 @@ QDateTime courierDateTime(const QString& text)
     return date.isValid() ? QDateTime(date, QTime(0, 0), QTimeZone::utc()) : QDateTime();
 }
 
+bool hasTimeOfDay(const QString& text)
+{
+    return text.trimmed().contains(u' ') && readCourierDateTime(text).has_value();
+}
+
 } // namespace
 
 template <typename ReadRow>
@@ -94,7 +99,8 @@ std::vector<ListedAwb> TfProcAwbTerti::awbsOfDay(const CourierAccount& account, 
                      // A row created while the pages were read can show up on two of them.
                      if (!seen.contains(number)) {
                          seen.insert(number);
-                         listed.push_back({ number, courierDateTime(textAt(&row, QStringLiteral("info.date"))),
+                         const QString date = textAt(&row, QStringLiteral("info.date"));
+                         listed.push_back({ number, courierDateTime(date), hasTimeOfDay(date),
                                             textAt(&row, QStringLiteral("sender.name")) });
                      }
                      return true;
@@ -117,8 +123,10 @@ std::vector<ListedOrder> TfProcAwbTerti::ordersOfDay(const CourierAccount& accou
                      ListedOrder order;
                      order.id = id;
                      const QString hour = textAt(&row, QStringLiteral("info.hour"));
-                     order.date = courierDateTime(textAt(&row, QStringLiteral("info.date"))
-                                                  + (hour.isEmpty() ? QString() : QStringLiteral(" ") + hour));
+                     const QString date = textAt(&row, QStringLiteral("info.date"))
+                         + (hour.isEmpty() ? QString() : QStringLiteral(" ") + hour);
+                     order.date = courierDateTime(date);
+                     order.timeOfDay = hasTimeOfDay(date);
                      order.senderName = textAt(&row, QStringLiteral("sender.name"));
                      order.statusId = textAt(&row, QStringLiteral("info.status.id"));
                      const rapidjson::Value* awbs = JsonRead::find(&row, QStringLiteral("info.awbs"));

@@ -4,12 +4,17 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/CourierWait.h"
 #include "courier/HttpClient.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/DbError.h"
 #include "db/TdmCon.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+
+#include <chrono>
+#include <thread>
 
 // Each column and parameter on a line of its own, so that the insert timestamp stays commented out.
 const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert into awb_terti_fan(data_awb,\n"
@@ -41,15 +46,20 @@ const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert 
                                                                         ") ;");
 
 // Held by the generation's transaction, so that a pooler handing out server sessions per transaction keeps it too.
-// 64 bits of the document's key: two documents practically never share a lock; the seed keeps the keys apart from
-// other advisory locks that hash text.
+// A lock class of its own: any session of the company's database can see in pg_locks that a generation is in flight.
 const QString PickupGeneration::lockDocumentSql =
-    QStringLiteral("select pg_try_advisory_xact_lock(hashtextextended(:pDocKey, 7301)) as blocat ;");
+    QStringLiteral("select pg_try_advisory_xact_lock(:pClass, hashtext(:pDocKey)) as blocat ;");
+const QString PickupGeneration::generationsInFlightSql =
+    QStringLiteral("select exists (select 1 from pg_locks where locktype = 'advisory' and classid = :pClass "
+                   "and objsubid = 2 and granted and pid <> pg_backend_pid() "
+                   "and database = (select oid from pg_database where datname = current_database())) as in_curs ;");
 const QString PickupGeneration::documentBusyMessage =
     QStringLiteral("Alt operator genereaza acum AWB pentru acest document. Incercati din nou dupa ce termina.");
-const QString PickupGeneration::shipmentSavedSql =
-    QStringLiteral("select exists (select 1 from awb_terti_fan where nr_awb = :pNrAwb and id_order = :pIdOrder) "
-                   "as salvat ;");
+const QString PickupGeneration::transactionIdSql = QStringLiteral("select txid_current() as txid ;");
+const QString PickupGeneration::transactionStatusSql = QStringLiteral("select txid_status(:pTxid) as stare ;");
+// SET LOCAL with its value as a parameter: the setting ends with the transaction, also behind a pooler.
+const QString PickupGeneration::idleLimitSql =
+    QStringLiteral("select set_config('idle_in_transaction_session_timeout', :pMs, true) ;");
 const QString PickupGeneration::dsAwbDocumentSql =
     QStringLiteral("select exists (select 1 from awb_terti_fan where data_doc = :pDataDoc and tip_doc = :pTipDoc "
                    "and nr_doc = :pNrDoc) as are_awb ;");
@@ -132,8 +142,9 @@ public:
         m_db.begin();
         bool locked = false;
         try {
-            const PgResult result =
-                m_db.exec(PickupGeneration::lockDocumentSql, { { QStringLiteral("pDocKey"), documentLockKey(key) } });
+            const PgResult result = m_db.exec(PickupGeneration::lockDocumentSql,
+                                              { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                                                { QStringLiteral("pDocKey"), documentLockKey(key) } });
             locked = result.rowCount() > 0 && result.toBool(0, 0).value_or(false);
         } catch (...) {
             m_db.rollback();
@@ -221,6 +232,8 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     // Two operators on the same document: the second is turned away here, or finds the first one's shipment.
     PgConnection& db = m_dmCon.conKorlin;
     DocumentLock lock(db, key);
+    // A session whose COMMIT never reaches the server is ended there, instead of holding the lock until TCP gives up.
+    db.exec(idleLimitSql, { { QStringLiteral("pMs"), QString::number(idleLimitMs()) } });
     const PgResult existing = db.exec(dsAwbDocumentSql,
                                       { { QStringLiteral("pDataDoc"), key.dataDoc },
                                         { QStringLiteral("pTipDoc"), key.tipDoc },
@@ -233,17 +246,26 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     } catch (const TransportError& e) {
         if (!e.requestSent())
             throw;
-        // Its number never arrived, so the operator is told what to look for at the courier.
-        throw AppError(e.message() + QLatin1Char('\n')
-                       + QStringLiteral("Raspunsul FanCourier nu a ajuns: un AWB pentru %1 %2 din %3 poate sa fi fost "
-                                        "creat totusi. Verificati in contul FanCourier inainte de a genera din nou.")
-                             .arg(key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
+        // Its number never arrived, or not as an answer to rely on: the operator is told what to look for at the
+        // courier.
+        const auto* unexpected = dynamic_cast<const UnexpectedSuccessError*>(&e);
+        const QString answer = unexpected ? QStringLiteral("Raspunsul FanCourier nu este cel asteptat")
+                                          : QStringLiteral("Raspunsul FanCourier nu a ajuns");
+        const QString awb = unexpected && !unexpected->named().isEmpty() ? QStringLiteral("AWB ") + unexpected->named()
+                                                                         : QStringLiteral("un AWB");
+        throw AppError(e.message() + QLatin1Char('\n') + answer
+                       + QStringLiteral(": %1 pentru %2 %3 din %4 poate sa fi fost creat totusi. Verificati in contul "
+                                        "FanCourier inainte de a genera din nou.")
+                             .arg(awb, key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("dd.MM.yyyy"))));
     }
+    std::optional<qint64> txid;
     try {
         shipment.jsonOrder =
             serializeFanOrder(buildOrderRequest(record, *data.dsMemOrder, shipment.nrAwb, account.clientId));
         shipment.idOrder = m_proc.procAwbFanCourierOrder(account, shipment.jsonOrder);
         insertShipment(key, shipment);
+        const PgResult id = db.exec(transactionIdSql);
+        txid = id.rowCount() > 0 ? id.toInt(0, 0) : std::nullopt;
     } catch (const std::exception& e) {
         undo(messageOf(e), shipment.nrAwb, shipment.idOrder,
              shipment.idOrder.isEmpty() ? orderWarning(e, shipment.nrAwb) : QString());
@@ -253,7 +275,7 @@ GeneratedShipment PickupGeneration::generate(const DocumentKey& key, const Picku
     try {
         lock.commit();
     } catch (const CommitUnconfirmedError& e) {
-        if (!savedAfterLostCommit(shipment))
+        if (!savedAfterLostCommit(shipment, txid))
             undo(e.message(), shipment.nrAwb, shipment.idOrder, QString());
     } catch (const std::exception& e) {
         undo(messageOf(e), shipment.nrAwb, shipment.idOrder, QString());
@@ -275,21 +297,47 @@ QString PickupGeneration::orderWarning(const std::exception& e, const QString& n
               .arg(nrAwb);
 }
 
-bool PickupGeneration::savedAfterLostCommit(const GeneratedShipment& shipment)
+qint64 PickupGeneration::idleLimitMs() const
+{
+    // Between its statements the transaction waits for a login, the AWB and the order, each within its limit.
+    return 3 * qint64(m_proc.options().http.requestTimeoutMs) + 5000;
+}
+
+bool PickupGeneration::savedAfterLostCommit(const GeneratedShipment& shipment, std::optional<qint64> txid)
 {
     PgConnection& db = m_dmCon.conKorlin;
+    std::optional<bool> committed;
+    // A commit still running on the server (a deferred trigger, a standby, a pooler still forwarding it) has not
+    // shown its row yet: only the transaction's own fate tells, and it is waited for.
+    const CourierOperation waiting { QStringLiteral("confirmare salvare"), false,
+                                     QStringLiteral("Se asteapta confirmarea salvarii in baza de date") };
     try {
-        // The session that lost the answer cannot be asked again.
-        db.disconnect();
-        const PgResult found =
-            db.exec(shipmentSavedSql,
-                    { { QStringLiteral("pNrAwb"), shipment.nrAwb }, { QStringLiteral("pIdOrder"), shipment.idOrder } });
-        return found.rowCount() > 0 && found.toBool(0, 0).value_or(false);
+        CourierWait::current().run(waiting, [&](const std::atomic_bool&) {
+            // The session that lost the answer cannot be asked again.
+            db.disconnect();
+            QElapsedTimer waited;
+            waited.start();
+            while (txid) {
+                const PgResult found = db.exec(transactionStatusSql, { { QStringLiteral("pTxid"), *txid } });
+                const QString state = found.rowCount() > 0 ? found.text(0, 0) : QString();
+                if (state == QLatin1String("committed") || state == QLatin1String("aborted")) {
+                    committed = state == QLatin1String("committed");
+                    return;
+                }
+                if (state != QLatin1String("in progress") || waited.elapsed() + commitPollMs > commitWaitMs)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(commitPollMs));
+            }
+        });
     } catch (const std::exception&) {
+        committed.reset();
+    }
+    if (!committed) {
         throw AppError(QStringLiteral("Nu se stie daca AWB %1 si comanda %2 au fost salvate: legatura cu baza de date "
                                       "s-a pierdut la salvare. Verificati in \"Verificare FanCourier\".")
                            .arg(shipment.nrAwb, shipment.idOrder));
     }
+    return *committed;
 }
 
 void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShipment& shipment)

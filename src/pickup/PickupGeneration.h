@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 class TdmCon;
 class TdmColvarin;
@@ -30,17 +31,28 @@ struct GeneratedShipment
 // Books the AWB and its pickup order at the courier and records both against the document. Either the row is
 // stored, or what was created at the courier is deleted again and the failure raised; when that deletion fails
 // too, the message names what is left at the courier. When nobody can tell whether the row was stored (the commit's
-// answer was lost and the row cannot be looked up), nothing is deleted and the message names the AWB and the order.
+// answer was lost and its transaction's fate cannot be learnt), nothing is deleted and the message names the AWB and
+// the order.
 class PickupGeneration
 {
 public:
     PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti);
 
     static const QString PgSQLIns_awb_terti_fan;
+    // The advisory lock class of generations in flight: the document's lock is (class, hash of its key).
+    static constexpr int generationLockClass = 7301;
     static const QString lockDocumentSql;
+    // Whether another session of this database holds a generation's lock.
+    static const QString generationsInFlightSql;
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
-    static const QString shipmentSavedSql;
+    static const QString transactionIdSql;
+    static const QString transactionStatusSql;
+    static const QString idleLimitSql;
+    // How long a commit whose answer was lost and that still runs on the server is waited for, and how often its
+    // transaction is asked about.
+    static constexpr int commitWaitMs = 30000;
+    static constexpr int commitPollMs = 500;
 
     GeneratedShipment generate(const DocumentKey& key, const PickupFormData& data);
 
@@ -50,9 +62,11 @@ private:
                            const QString& orderWarning);
     // The warning for an order request that went out without a usable answer; empty for any other failure.
     static QString orderWarning(const std::exception& e, const QString& nrAwb);
-    // Whether the row is in awb_terti_fan, looked up on a new session. When that cannot be told, fails with the
-    // message that names the AWB and the order to look for.
-    bool savedAfterLostCommit(const GeneratedShipment& shipment);
+    // Whether the transaction `txid` committed, asked on a new session and waited for while it still runs. When
+    // that cannot be told, fails with the message that names the AWB and the order to look for.
+    bool savedAfterLostCommit(const GeneratedShipment& shipment, std::optional<qint64> txid);
+    // How long the generation's transaction may sit idle on the server: just above its longest courier wait.
+    qint64 idleLimitMs() const;
     void insertShipment(const DocumentKey& key, const GeneratedShipment& shipment);
 
     TdmCon& m_dmCon;

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
+#include "pickup/PickupGeneration.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,8 @@ const QString FanDayCheck::stareInregistrat = QStringLiteral("inregistrat");
 const QString FanDayCheck::stareDoarLaFan = QStringLiteral("doar la FanCourier");
 const QString FanDayCheck::stareAnulata = QStringLiteral("anulata");
 const QString FanDayCheck::stareDoarInProgram = QStringLiteral("doar in program");
+const QString FanDayCheck::generationInFlightMessage =
+    QStringLiteral("O generare de AWB este in curs in alt program; incercati din nou dupa ce se termina.");
 
 // The courier's lists arrive as JSON parameters. A row records an AWB or an order whatever its own date; only the
 // rows the courier does not list are limited to the day.
@@ -148,20 +151,28 @@ QStringList FanDayCheck::ordersGoingWith(const QString& nrAwb) const
 void FanDayCheck::requireOldEnough(bool awb, const QString& numar) const
 {
     QDateTime listed;
+    bool timeOfDay = false;
     if (awb) {
         for (const ListedAwb& a : m_awbs) {
-            if (a.awbNumber == numar)
+            if (a.awbNumber == numar) {
                 listed = a.date;
+                timeOfDay = a.timeOfDay;
+            }
         }
     } else {
         for (const ListedOrder& o : m_orders) {
-            if (o.id == numar)
+            if (o.id == numar) {
                 listed = o.date;
+                timeOfDay = o.timeOfDay;
+            }
         }
     }
-    // The courier writes its own wall-clock time; an order's has only minutes, so it counts to the minute's end.
+    // The courier writes its own wall-clock time; an order's has only minutes, so it counts to the minute's end, and
+    // a day without a time counts to the day's end.
     QDateTime created = listed.isValid() ? QDateTime(listed.date(), listed.time()) : QDateTime();
-    if (created.isValid() && !awb)
+    if (created.isValid() && !timeOfDay)
+        created = QDateTime(listed.date(), QTime(23, 59, 59, 999));
+    else if (created.isValid() && !awb)
         created = created.addSecs(59);
     const QString what = lineName(awb, numar);
     if (!created.isValid())
@@ -176,13 +187,20 @@ void FanDayCheck::requireOldEnough(bool awb, const QString& numar) const
     throw AppError(what
                    + QStringLiteral(" a fost creat%1 la FanCourier la %2; o generare care nu s-a incheiat %3 poate "
                                     "inregistra inca in program. Se poate sterge dupa %4")
-                         .arg(awb ? QString() : QStringLiteral("a"), listed.toString(format),
+                         .arg(awb ? QString() : QStringLiteral("a"),
+                              timeOfDay ? listed.toString(format) : listed.toString(QStringLiteral("yyyy-MM-dd")),
                               awb ? QStringLiteral("il") : QStringLiteral("o"),
                               created.addMSecs(windowMs).toString(format)));
 }
 
 void FanDayCheck::requireUnrecorded(bool awb, const QString& numar)
 {
+    // A generation holds its lock from before its AWB exists until its row is committed or it has rolled back: with
+    // none in flight, what the table says next is final. Refused rather than waited for.
+    const PgResult inFlight = m_conKorlin.exec(PickupGeneration::generationsInFlightSql,
+                                               { { QStringLiteral("pClass"), PickupGeneration::generationLockClass } });
+    if (inFlight.rowCount() > 0 && inFlight.toBool(0, 0).value_or(false))
+        throw AppError(generationInFlightMessage);
     const SqlParams params { { QStringLiteral("numar"), numar } };
     const PgResult rows = awb
         ? m_conKorlin.exec(

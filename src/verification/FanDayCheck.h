@@ -25,6 +25,7 @@ public:
     static const QString stareDoarLaFan;
     static const QString stareAnulata;
     static const QString stareDoarInProgram;
+    static const QString generationInFlightMessage;
 
     // Reads both listings of `day` and matches them with the table. A failure leaves the last good list as it was.
     void search(const QDate& day);
@@ -39,8 +40,9 @@ public:
     // that the courier lists as created too recently, an AppError that says why.
     QString deletionQuestion(int row) const;
     // Deletes the line at the courier (an AWB after its pickup orders that nothing records), then reads the day
-    // again, also after a failure (the failure is raised all the same). Each number is looked up in the table
-    // right before its deletion: one that a row records by then is refused, not deleted.
+    // again, also after a failure (the failure is raised all the same). Right before each deletion, a generation in
+    // flight anywhere in the company refuses it, and then the number is looked up in the table: one that a row
+    // records by then is refused, not deleted.
     void deleteAtCourier(int row);
 
     // How long after its creation at the courier a number may still belong to a generation whose row is not yet
@@ -50,9 +52,11 @@ public:
 private:
     // The pickup orders the courier lists for the AWB that nothing records: they go before it.
     QStringList ordersGoingWith(const QString& nrAwb) const;
-    // Refuses a number the courier lists as created less than generationWindowMs() ago, or without a time.
+    // Refuses a number the courier lists as created less than generationWindowMs() ago, or without a date; one
+    // listed with only its day counts as created at the day's end.
     void requireOldEnough(bool awb, const QString& numar) const;
-    // Refuses, with the text for a recorded line, a number that a row of awb_terti_fan records now.
+    // Refuses while another session holds a generation's lock, then, with the text for a recorded line, a number
+    // that a row of awb_terti_fan records now.
     void requireUnrecorded(bool awb, const QString& numar);
     void deleteLine(int row);
 

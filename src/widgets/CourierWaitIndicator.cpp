@@ -59,7 +59,8 @@ CourierWaitIndicator::CourierWaitIndicator(const CourierOperation& operation, co
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowCloseButtonHint, m_abandonable);
 
-    auto* text = new QLabel(waitingText(operation.name), this);
+    auto* text =
+        new QLabel(operation.waitingText.isEmpty() ? waitingText(operation.name) : operation.waitingText, this);
     text->setObjectName(QStringLiteral("LabelAsteptare"));
     m_seconds = new QLabel(this);
     m_seconds->setObjectName(QStringLiteral("LabelSecunde"));

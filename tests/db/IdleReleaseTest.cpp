@@ -78,7 +78,8 @@ void IdleReleaseTest::keptWhileAnActionOrATransactionHoldsIt()
     if (inTransaction) {
         db.begin();
         QVERIFY(db.exec(PickupGeneration::lockDocumentSql,
-                        { { QStringLiteral("pDocKey"), QStringLiteral("2025-09-01|RepServ|R3") } })
+                        { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                          { QStringLiteral("pDocKey"), QStringLiteral("2025-09-01|RepServ|R3") } })
                     .toBool(0, 0)
                     .value_or(false));
     }

@@ -129,7 +129,7 @@ void CommitLosingProxy::relay(int client, int upstream)
 {
     QByteArray fromClient;
     QByteArray fromServer;
-    bool commitOnItsWay = false; // LoseAnswer: the COMMIT's frames are being passed on, up to their Sync
+    bool commitOnItsWay = false; // the COMMIT's frames are being passed on, up to their Sync
     while (!m_listener.stopping()) {
         pollfd fds[2] = { { client, POLLIN, 0 }, { upstream, POLLIN, 0 } };
         const int ready = poll(fds, 2, 200);
@@ -153,12 +153,21 @@ void CommitLosingProxy::relay(int client, int upstream)
                 m_commitSeen = true;
                 if (m_mode == Mode::Swallow)
                     return;
+                if (m_mode == Mode::Hold) {
+                    shutdown(client, SHUT_RDWR);
+                    // Until the server gives the session up, or the proxy stops.
+                    while (readSome(upstream, fromServer, m_listener.stopping()))
+                        fromServer.clear();
+                    return;
+                }
                 commitOnItsWay = true;
                 fromServer.clear();
             }
             if (!sendAll(upstream, frame))
                 return;
             if (commitOnItsWay && (frame.at(0) == 'S' || frame.at(0) == 'Q')) {
+                if (m_mode == Mode::CutClient)
+                    shutdown(client, SHUT_RDWR);
                 // Everything the server says now is the commit's answer: read it to its ReadyForQuery, keep it.
                 for (;;) {
                     for (qsizetype at = 0, n; (n = frameLength(fromServer.mid(at))) > 0; at += n) {

@@ -12,12 +12,14 @@
 // A loopback proxy in front of PostgreSQL that speaks the protocol in the clear (it declines TLS, which "prefer"
 // accepts) and passes every session through until the first COMMIT. What it does with that COMMIT is its mode:
 // pass it on, wait until the server has answered it and close the client's connection (the commit took effect,
-// its answer is lost), or close both connections without passing it on (the server rolls back). From then on
-// it can turn every new session away.
+// its answer is lost); pass it on and close the client's connection at once, the server's only once it has answered
+// (the commit may still be running when the client asks about it); close both connections without passing it on
+// (the server rolls back); or close the client's connection without passing it on and keep the server's open (the
+// server waits for a COMMIT that never comes). From then on it can turn every new session away.
 class CommitLosingProxy
 {
 public:
-    enum class Mode { LoseAnswer, Swallow };
+    enum class Mode { LoseAnswer, CutClient, Swallow, Hold };
 
     CommitLosingProxy(int upstreamPort, Mode mode, bool refuseAfterCommit);
     ~CommitLosingProxy();

@@ -1,5 +1,6 @@
-// The real windows at the edges: a megabyte-sized message, what the login leaves on disk, and a pickup form
-// filled with everything an operator can paste.
+// The real windows at the edges: a megabyte-sized message, what the login leaves on disk, a pickup form filled
+// with everything an operator can paste, and one whose commit is still running when its answer is lost.
+#include "CommitLosingProxy.h"
 #include "CourierSim.h"
 #include "PickupSeed.h"
 #include "TestDb.h"
@@ -13,13 +14,17 @@
 #include "pickup/PickupEditors.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
 #include "pickup/TfLocalitatiFanCourier.h"
+#include "widgets/CourierWaitIndicator.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +40,7 @@ private Q_SLOTS:
     void hugeErrorIsShownShortenedAtOnce();
     void rememberedLoginHoldsNoPassword();
     void pickupFormSendsValidJsonWhateverIsPasted();
+    void commitStillRunningIsAwaitedBehindTheWaitIndicator();
 };
 
 void HardeningGuiTest::hugeErrorIsShownShortenedAtOnce()
@@ -202,6 +208,85 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
     QCOMPARE(documents, 3); // the refused AWB, then the AWB and its pickup order
     QVERIFY(stored.contains(pasted.left(20)));
     QCOMPARE(stored.toUtf8(), lastAwb);
+}
+
+// The COMMIT reaches the server and the form's session is cut at once, while a deferred trigger holds the commit for
+// 3 s: the form waits behind the program's wait indicator, then closes as after any generation.
+void HardeningGuiTest::commitStillRunningIsAwaitedBehindTheWaitIndicator()
+{
+    CourierSim sim;
+    TestDb db;
+    db.resetAll();
+    TestDb::World world;
+    world.courierBaseUrl = sim.baseUrl();
+    db.seedWorld(world);
+    seedPickupPartners(db.business());
+    addPickupDoc(db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
+    db.business().exec(QStringLiteral("create function slow_commit() returns trigger language plpgsql as "
+                                      "$$ begin perform pg_sleep(3); return null; end $$"));
+    db.business().exec(QStringLiteral("create constraint trigger slow_commit after insert on awb_terti_fan deferrable "
+                                      "initially deferred for each row execute function slow_commit()"));
+    struct Dropped
+    {
+        TestDb& db;
+        ~Dropped()
+        {
+            db.business().exec(QStringLiteral("drop trigger slow_commit on awb_terti_fan"));
+            db.business().exec(QStringLiteral("drop function slow_commit()"));
+        }
+    } dropped { db };
+
+    TdmCon dmCon(TestCluster::get().settings());
+    dmCon.glUser = world.user;
+    TdmColvarin dmColvarin(dmCon.conKorlin);
+    dmColvarin.loadConfiguration();
+    TfProcAwbTerti courier;
+    RecordingMessages messages;
+    TfLocalitatiFanCourier picker(dmCon, messages);
+    TfAwbFanCourierPreluareTerti form(dmCon, dmColvarin, courier, messages, picker);
+    form.setDocument({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R3") });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // From here the business session goes through the proxy, in the clear so that it can read the COMMIT.
+    CommitLosingProxy proxy(TestCluster::get().programPort, CommitLosingProxy::Mode::CutClient, false);
+    dmCon.conKorlin.setSslMode(SslMode::Prefer);
+    dmCon.conKorlin.setServer(QStringLiteral("127.0.0.1"));
+    dmCon.conKorlin.setPort(proxy.port());
+    ThreadedCourierWait wait;
+    CourierWait::install(&wait);
+    struct Uninstalled
+    {
+        ~Uninstalled() { CourierWait::install(nullptr); }
+    } uninstalled;
+
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (auto* indicator = qobject_cast<CourierWaitIndicator*>(QApplication::activeModalWidget())) {
+            const QString text = indicator->findChild<QLabel*>(QStringLiteral("LabelAsteptare"))->text();
+            if (!shown.contains(text))
+                shown << text;
+        }
+    });
+    watch.start();
+    messages.answers = { true, true };
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonGenerareAwbRidicare")), Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(proxy.commitSeen());
+    QVERIFY2(messages.entries.empty(), qPrintable(messages.last().left(500)));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY2(shown.contains(QStringLiteral("Se asteapta confirmarea salvarii in baza de date")),
+             qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from awb_terti_fan")), QStringLiteral("1"));
+    const QJsonObject state = sim.state();
+    for (const char* what : { "awbs", "orders" }) {
+        const QJsonArray booked = state.value(QLatin1String(what)).toArray();
+        QCOMPARE(booked.size(), 1);
+        QVERIFY2(!booked[0][QStringLiteral("deleted")].toBool(), what);
+    }
 }
 
 QTEST_MAIN(HardeningGuiTest)

@@ -284,6 +284,55 @@ TEST_F(LostAnswers, ServerErrorAfterTheCourierActedCountsAsALostAnswer)
     }
 }
 
+// Another success code than 200 to the AWB request may come after the courier booked one: like a lost answer, with
+// the number when the answer names one, so that a second press does not book another unawares.
+TEST_F(LostAnswers, AwbAnsweredWithAnotherSuccessCodeMayExist)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool carryOut;
+        QString awb;
+    };
+    const Case cases[] = {
+        { "201 naming the number", 201, R"({"response":[{"awbNumber":2150000000009,"errors":null}]})", false,
+          QStringLiteral("AWB 2150000000009") },
+        { "202 naming none, after booking one", 202, R"({"status":"accepted"})", true, QStringLiteral("un AWB") },
+        { "201 with a null number, after booking one", 201, R"({"response":[{"awbNumber":null}]})", true,
+          QStringLiteral("un AWB") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const PickupFormData data = preparedR3();
+        ScriptedAnswer answer;
+        answer.method = QStringLiteral("POST");
+        answer.path = QStringLiteral("/intern-awb");
+        answer.status = c.status;
+        answer.body = c.body;
+        answer.carryOut = c.carryOut;
+        sim().script(answer);
+        const QString message = errorOf([&] { generateR3(data, world->courier); });
+
+        EXPECT_EQ(message,
+                  QStringLiteral("(Eroare AWB Intern) - StatusCode = %1, content = %2\nRaspunsul FanCourier nu este "
+                                 "cel asteptat: %3 pentru RepServ R3 din 01.09.2025 poate sa fi fost creat totusi. "
+                                 "Verificati in contul FanCourier inainte de a genera din nou.")
+                      .arg(QString::number(c.status), QString::fromUtf8(c.body), c.awb));
+        EXPECT_EQ(received("POST", "/intern-awb"), 1);
+        EXPECT_EQ(received("POST", "/order"), 0);
+        EXPECT_EQ(rows(), 0);
+        const QJsonArray awbs = simulated("awbs");
+        ASSERT_EQ(awbs.size(), c.carryOut ? 1 : 0);
+        if (c.carryOut) {
+            EXPECT_EQ(orphans(message),
+                      QStringList { QStringLiteral("AWB ") + awbs[0][QStringLiteral("awbNumber")].toString() });
+        }
+    }
+}
+
 // The implicit login failed, so the operation's own request never left: nothing may exist at the courier.
 TEST_F(LostAnswers, LoginFailingInsideAnOperationWarnsOfNothing)
 {

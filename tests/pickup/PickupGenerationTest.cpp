@@ -89,12 +89,14 @@ protected:
             .toInt();
     }
 
-    // Advisory locks on a single 64-bit key (the two-key form shows objsubid 2).
+    // Generations' document locks: the two-key form (objsubid 2) in the generations' own class.
     int documentLocks()
     {
         return db
-            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 1 and "
-                                   "database = (select oid from pg_database where datname = current_database())"))
+            .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 2 and "
+                                   "classid = %1 and database = (select oid from pg_database where datname = "
+                                   "current_database())")
+                        .arg(PickupGeneration::generationLockClass))
             .toInt();
     }
 
@@ -120,6 +122,10 @@ protected:
 TEST_F(PickupGenerate, StoresOneRowWithWhatWasSentAndReturned)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const auto idleLimit = [&] {
+        return dmCon.conKorlin.exec(QStringLiteral("show idle_in_transaction_session_timeout")).text(0, 0);
+    };
+    const QString sessionIdleLimit = idleLimit();
     const GeneratedShipment shipment = PickupGeneration(dmCon, dmColvarin, proc).generate(docKey, data);
 
     EXPECT_EQ(calls(sim), (std::vector<std::string> { "POST /intern-awb", "POST /order" }));
@@ -152,6 +158,8 @@ TEST_F(PickupGenerate, StoresOneRowWithWhatWasSentAndReturned)
     for (const char* column : { "status_awb", "status_order", "data_finalizare_awb", "data_finalizare_order" })
         EXPECT_TRUE(row.isNull(0, QString::fromLatin1(column))) << column;
     EXPECT_EQ(advisoryLocks(), 0);
+    // The transaction's own idle limit ended with it: a pooler's next client on this server session keeps its own.
+    EXPECT_EQ(idleLimit(), sessionIdleLimit);
 }
 
 TEST_F(PickupGenerate, InputErrorSendsNothing)
@@ -286,7 +294,7 @@ TEST_F(PickupGenerate, SecondOperatorOnTheSameDocumentIsToldAtOnceAndSendsNothin
     });
     // Start only once the first generation holds the document and its AWB request has reached the courier.
     (void)QTest::qWaitFor([&] { return (documentLocks() != 0 && !calls(sim).empty()) || firstDone; }, 30000);
-    EXPECT_EQ(documentLocks(), 1) << "one lock, keyed on 64 bits";
+    EXPECT_EQ(documentLocks(), 1) << "one lock, in the generations' class";
 
     EXPECT_EQ(generateError().toStdString(), PickupGeneration::documentBusyMessage.toStdString());
     EXPECT_FALSE(firstDone) << "the second operator was answered without waiting for the first";

@@ -5,9 +5,14 @@
 #include "courier/FanTypes.h"
 #include "verification/FanDayCheck.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtCore/qtestsupport_core.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -123,6 +128,62 @@ protected:
                 out.push_back(request.path + QStringLiteral("?") + request.query);
         }
         return out;
+    }
+
+    // Another program's generation for R3, with its own sessions and courier client, on a thread of its own;
+    // `data` outlives it.
+    class OtherProgram
+    {
+    public:
+        explicit OtherProgram(const PickupFormData& data)
+            : m_thread([this, &data] {
+                try {
+                    TdmCon dmCon(TestCluster::get().settings());
+                    dmCon.glUser = QStringLiteral("maria");
+                    TdmColvarin dmColvarin(dmCon.conKorlin);
+                    dmColvarin.loadConfiguration();
+                    TfProcAwbTerti courier;
+                    PickupGeneration(dmCon, dmColvarin, courier).generate(keyR3(), data);
+                } catch (const std::exception& e) {
+                    m_error = messageOf(e);
+                }
+                m_done = true;
+            })
+        { }
+        ~OtherProgram() { finish(); }
+        OtherProgram(const OtherProgram&) = delete;
+        OtherProgram& operator=(const OtherProgram&) = delete;
+
+        bool done() const { return m_done; }
+        // Waits for the generation; its failure's message, empty when it stored its shipment.
+        QString finish()
+        {
+            if (m_thread.joinable())
+                m_thread.join();
+            return m_error;
+        }
+
+    private:
+        std::atomic<bool> m_done = false;
+        QString m_error;
+        std::thread m_thread;
+    };
+
+    // The AWB and the pickup order the other program booked, once the simulator holds both.
+    std::pair<QString, QString> bookedByTheOther(const OtherProgram& other)
+    {
+        QJsonObject state;
+        (void)QTest::qWaitFor(
+            [&] {
+                state = sim().state();
+                return !state.value(QStringLiteral("orders")).toArray().isEmpty() || other.done();
+            },
+            30000);
+        const QJsonArray awbs = state.value(QStringLiteral("awbs")).toArray();
+        const QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+        if (awbs.isEmpty() || orders.isEmpty())
+            return {};
+        return { awbs[0][QStringLiteral("awbNumber")].toString(), orders[0][QStringLiteral("id")].toString() };
     }
 
     std::unique_ptr<FanDayCheck> check;
@@ -577,6 +638,178 @@ TEST_F(VerificationTest, DatabaseFailureKeepsTheLastGoodList)
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(lines().size(), 1u);
     EXPECT_EQ(check->day(), today());
+}
+
+} // namespace
+
+namespace {
+
+// A generation in flight in another program holds the lock of its class from before its AWB exists until its row is
+// committed: its AWB and order, listed at the courier and already old by the courier's clock, are not deleted.
+TEST_F(VerificationTest, GenerationInFlightElsewhereIsNotRobbed)
+{
+    struct Case
+    {
+        const char* name;
+        bool heldAtTheCourier; // else its insert waits for a lock on the table
+    };
+    for (const Case c : { Case { "held at the courier", true }, Case { "insert held by a lock", false } }) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        check = std::make_unique<FanDayCheck>(world->dmCon.conKorlin, world->dmColvarin, world->courier);
+        const PickupFormData data = preparedR3();
+        if (c.heldAtTheCourier) {
+            // The order is made, its answer comes late.
+            ScriptedAnswer late;
+            late.method = QStringLiteral("POST");
+            late.path = QStringLiteral("/order");
+            late.carryOut = true;
+            late.keepAnswer = true;
+            late.delayMs = 8000;
+            sim().script(late);
+        } else {
+            world->db.business().begin();
+            world->exec(QStringLiteral("lock table awb_terti_fan in share mode"));
+        }
+        OtherProgram other(data);
+        // Before the other program is waited for, whatever fails here.
+        struct Released
+        {
+            PgConnection& holder;
+            ~Released() { holder.rollback(); }
+        } released { world->db.business() };
+        const auto [awb, order] = bookedByTheOther(other);
+        ASSERT_FALSE(awb.isEmpty()) << other.finish().toStdString();
+        if (!c.heldAtTheCourier) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return world->db.scalar(QStringLiteral("select count(*) from pg_locks where not granted and "
+                                                           "relation = 'awb_terti_fan'::regclass"))
+                        == QStringLiteral("1");
+                },
+                30000))
+                << "the insert waits";
+        }
+        ageBeyondGenerations();
+        check->search(today());
+        ASSERT_EQ(lines().size(), 2u);
+
+        for (const int row : { rowOf(FanDayCheck::tipAwb, awb), rowOf(FanDayCheck::tipComanda, order) }) {
+            ASSERT_GE(row, 0);
+            ASSERT_EQ(lines()[static_cast<std::size_t>(row)].stare, FanDayCheck::stareDoarLaFan);
+            EXPECT_EQ(errorOf([&] { check->deleteAtCourier(row); }), FanDayCheck::generationInFlightMessage);
+        }
+        EXPECT_FALSE(other.done()) << "refused at once, not after waiting for the generation";
+        EXPECT_TRUE(deletions().empty());
+
+        world->db.business().rollback();
+        EXPECT_EQ(other.finish(), QString());
+        EXPECT_EQ(world->column(awb, QStringLiteral("id_order")), order);
+        EXPECT_EQ(sim().awbDeleted(awb), false);
+        EXPECT_EQ(sim().orderDeleted(order), false);
+        check->search(today());
+        for (const Line& line : lines())
+            EXPECT_EQ(line.stare, FanDayCheck::stareInregistrat) << line.numar.toStdString();
+    }
+}
+
+// Only a granted lock of the generations' class, in the two-key form, held by another session of this company's
+// database counts.
+TEST_F(VerificationTest, OnlyAGenerationsLockInThisDatabaseRefusesTheDeletion)
+{
+    struct Case
+    {
+        const char* name;
+        bool directory; // held on the company directory's database, else on the business database
+        QString lockSql;
+        bool refused;
+    };
+    const qint64 generationClass = PickupGeneration::generationLockClass;
+    const Case cases[] = {
+        { "a generation's lock", false, QStringLiteral("select pg_advisory_lock(%1, 12345)").arg(generationClass),
+          true },
+        { "another class", false, QStringLiteral("select pg_advisory_lock(%1, 12345)").arg(generationClass + 1),
+          false },
+        // One 64-bit key whose upper half reads as the class.
+        { "the one-key form", false, QStringLiteral("select pg_advisory_lock(%1)").arg((generationClass << 32) | 5),
+          false },
+        { "another company's database", true, QStringLiteral("select pg_advisory_lock(%1, 12345)").arg(generationClass),
+          false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        const QString awb = bookAwbs(1).at(0);
+        ageBeyondGenerations();
+        check->search(today());
+        ASSERT_EQ(lines().size(), 1u);
+        PgConnection& holder = c.directory ? world->db.mob() : world->db.business();
+        holder.exec(c.lockSql);
+        const QString message = errorOf([&] { check->deleteAtCourier(0); });
+        holder.exec(QStringLiteral("select pg_advisory_unlock_all()"));
+
+        EXPECT_EQ(message, c.refused ? FanDayCheck::generationInFlightMessage : QString());
+        EXPECT_EQ(sim().awbDeleted(awb), !c.refused);
+    }
+}
+
+// The courier may list a line with its day alone: it counts as created at the end of that day, not at midnight.
+TEST_F(VerificationTest, LineWithoutATimeOfDayCountsAsCreatedAtTheDaysEnd)
+{
+    const QString yyyyMMdd = QStringLiteral("yyyy-MM-dd");
+    struct Case
+    {
+        const char* name;
+        bool awb;
+        QDate day;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "AWB of today", true, today(), true },
+        { "order of today", false, today(), true },
+        { "AWB of yesterday", true, today().addDays(-1), false },
+        { "order of yesterday", false, today().addDays(-1), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        const QString numar = c.awb ? QStringLiteral("7100000000001") : QStringLiteral("81000001");
+        ScriptedAnswer page;
+        page.method = QStringLiteral("GET");
+        if (c.awb) {
+            page.path = QStringLiteral("/reports/awb");
+            page.body = QStringLiteral("{\"status\":\"success\",\"data\":[{\"info\":{\"awbNumber\":%1,\"date\":\"%2\"},"
+                                       "\"sender\":{\"name\":\"ALFA SRL\"}}],\"total\":1,\"perPage\":100}")
+                            .arg(numar, c.day.toString(yyyyMMdd))
+                            .toUtf8();
+        } else {
+            page.path = QStringLiteral("/reports/orders");
+            page.body = QStringLiteral("{\"status\":\"success\",\"data\":[{\"info\":{\"id\":%1,\"status\":{\"id\":1},"
+                                       "\"date\":\"%2\",\"awbs\":[]},\"sender\":{\"name\":\"ALFA SRL\"}}],"
+                                       "\"total\":1,\"perPage\":100}")
+                            .arg(numar, c.day.toString(yyyyMMdd))
+                            .toUtf8();
+        }
+        sim().script(page);
+        check->search(c.day);
+        ASSERT_EQ(lines().size(), 1u);
+        EXPECT_EQ(lines()[0].stare, FanDayCheck::stareDoarLaFan);
+
+        const QString asked = errorOf([&] { check->deletionQuestion(0); });
+        if (!c.refused) {
+            EXPECT_EQ(asked, QString());
+            continue;
+        }
+        const QString deletable =
+            QDateTime(c.day, QTime(23, 59, 59)).addMSecs(check->generationWindowMs()).toString(yyyyMMdd);
+        EXPECT_TRUE(asked.startsWith(
+            (c.awb ? QStringLiteral("AWB-ul %1 a fost creat") : QStringLiteral("Comanda %1 a fost creata")).arg(numar)
+            + QStringLiteral(" la FanCourier la %1;").arg(c.day.toString(yyyyMMdd))))
+            << head(asked);
+        EXPECT_TRUE(asked.contains(QStringLiteral(". Se poate sterge dupa %1 ").arg(deletable))) << head(asked);
+    }
 }
 
 } // namespace
