@@ -49,10 +49,6 @@ const QString PickupGeneration::PgSQLIns_awb_terti_fan = QStringLiteral("insert 
 // A lock class of its own: any session of the company's database can see in pg_locks that a generation is in flight.
 const QString PickupGeneration::lockDocumentSql =
     QStringLiteral("select pg_try_advisory_xact_lock(:pClass, hashtext(:pDocKey)) as blocat ;");
-const QString PickupGeneration::generationsInFlightSql =
-    QStringLiteral("select exists (select 1 from pg_locks where locktype = 'advisory' and classid = :pClass "
-                   "and objsubid = 2 and granted and pid <> pg_backend_pid() "
-                   "and database = (select oid from pg_database where datname = current_database())) as in_curs ;");
 const QString PickupGeneration::documentBusyMessage =
     QStringLiteral("Alt operator genereaza acum AWB pentru acest document. Incercati din nou dupa ce termina.");
 const QString PickupGeneration::transactionIdSql = QStringLiteral("select txid_current() as txid ;");

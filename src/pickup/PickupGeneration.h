@@ -4,6 +4,7 @@
 #include "PickupRecords.h"
 
 #include "courier/FanTypes.h"
+#include "db/GenerationLock.h"
 
 #include <QString>
 
@@ -39,11 +40,8 @@ public:
     PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti);
 
     static const QString PgSQLIns_awb_terti_fan;
-    // The advisory lock class of generations in flight: the document's lock is (class, hash of its key).
-    static constexpr int generationLockClass = 7301;
+    static constexpr int generationLockClass = GenerationLock::lockClass;
     static const QString lockDocumentSql;
-    // Whether another session of this database holds a generation's lock.
-    static const QString generationsInFlightSql;
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
     static const QString transactionIdSql;

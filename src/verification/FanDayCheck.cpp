@@ -3,8 +3,8 @@
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "courier/TfProcAwbTerti.h"
+#include "db/GenerationLock.h"
 #include "db/PgConnection.h"
-#include "pickup/PickupGeneration.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -197,8 +197,8 @@ void FanDayCheck::requireUnrecorded(bool awb, const QString& numar)
 {
     // A generation holds its lock from before its AWB exists until its row is committed or it has rolled back: with
     // none in flight, what the table says next is final. Refused rather than waited for.
-    const PgResult inFlight = m_conKorlin.exec(PickupGeneration::generationsInFlightSql,
-                                               { { QStringLiteral("pClass"), PickupGeneration::generationLockClass } });
+    const PgResult inFlight =
+        m_conKorlin.exec(GenerationLock::inFlightSql, { { QStringLiteral("pClass"), GenerationLock::lockClass } });
     if (inFlight.rowCount() > 0 && inFlight.toBool(0, 0).value_or(false))
         throw AppError(generationInFlightMessage);
     const SqlParams params { { QStringLiteral("numar"), numar } };
