@@ -114,13 +114,15 @@ namespace {
 enum class Deletion { Done, Kept };
 
 // One deletion at the courier. A lost answer leaves the record as it is and says so; a refusal may end with the
-// operator dropping the record only.
+// operator dropping the record only; a busy courier did nothing, and its message says so.
 template <typename Request, typename Gone>
 Deletion deleteAtCourier(Request request, const QString& what, const QString& whatAsked, Gone alreadyGone,
                          const ShipmentActions::RefusalPrompt& onRefusal)
 {
     try {
         return request() == QLatin1String("OK") ? Deletion::Done : Deletion::Kept;
+    } catch (const CourierBusyError&) {
+        throw;
     } catch (const TransportError& e) {
         if (!e.requestSent())
             throw;
@@ -217,11 +219,15 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     }
 }
 
-QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress, const PassDone& passDone)
+QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress, const PassDone& passDone,
+                                            const StatusRefresh::BusyWait& busyWait)
 {
     requireDocuments();
-    const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress);
+    const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress, busyWait);
+    // The batches before a stop are written: the grids show them.
     m_lists.refreshDocuments();
+    if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+        throw AppError(stop);
     if (passDone && !outcome.cancelled)
         passDone(outcome);
     if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
