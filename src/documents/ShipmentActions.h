@@ -35,8 +35,9 @@ public:
     static const QString statusesRefreshedMessage;
     // A generation stored its shipment but the lists could not show it.
     static const QString generatedNotReReadMessage;
-    // The deletion's AWB step found no row for the AWB it started with.
-    static QString awbNoLongerRecordedMessage(const QString& nrAwb);
+    // The deletion found no row for the AWB it started with: before anything was sent, or after the courier had
+    // deleted the order `deletedOrder`.
+    static QString awbNoLongerRecordedMessage(const QString& nrAwb, const QString& deletedOrder = {});
 
     // Generation: the lists re-read, a document that already has a shipment refused; returns the document for
     // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists; a failure to

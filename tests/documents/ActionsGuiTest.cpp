@@ -680,8 +680,9 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
             m_window->shipmentGrid()->setCurrentRow(row);
     }
     QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
-    const QString message = QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la "
-                                           "FanCourier.")
+    // The order was not deleted at the courier (the operator dropped its record): nothing is said about it.
+    const QString message = QStringLiteral("AWB %1 nu mai este inregistrat in program; stergerea lui nu a mai fost "
+                                           "trimisa la FanCourier.")
                                 .arg(nrAwb);
 
     // The courier does not know the order; while the operator reads the question, another operator deletes the
@@ -712,7 +713,8 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
     click("BitBtn1");
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
     QCOMPARE(m_messages.last(),
-             QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
+             QStringLiteral("AWB %1 nu mai este inregistrat in program; stergerea lui nu a mai fost trimisa la "
+                            "FanCourier.")
                  .arg(thirdAwb));
     QCOMPARE(deletedPaths().size(), 1);
     QCOMPARE(m_world->sim.awbDeleted(thirdAwb), std::optional<bool>(false));

@@ -1,5 +1,8 @@
-// "Sterge AWB si comanda ridicare" against a courier that asks to be asked later.
+// "Sterge AWB si comanda ridicare" against a courier that asks to be asked later, and against a row that another
+// operator removed while the deletion ran.
 #include "ActionsTestBase.h"
+
+#include "courier/CourierJournal.h"
 
 namespace {
 
@@ -84,6 +87,48 @@ TEST_F(Deletion, BusyCourierDeletesNothingAndAsksNothing)
         EXPECT_EQ(world.sim.awbDeleted(nrAwb), true);
         EXPECT_EQ(questions, 0);
     }
+}
+
+// Removes the shipment's row, on another session, as soon as the courier has answered the order's deletion.
+class RowRemover : public CourierJournal
+{
+public:
+    RowRemover(ShipmentWorld& world, QString nrAwb)
+        : m_world(world)
+        , m_nrAwb(std::move(nrAwb))
+    { }
+
+    void record(CourierExchange exchange) override
+    {
+        if (exchange.operation == QLatin1String("Delete Order"))
+            m_world.exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :n"),
+                         { { QStringLiteral("n"), m_nrAwb } });
+    }
+
+private:
+    ShipmentWorld& m_world;
+    QString m_nrAwb;
+};
+
+// Another operator removed the row after the courier deleted the order: the message says what was done, and that
+// the AWB's deletion was not sent, nothing about the AWB at the courier.
+TEST_F(Deletion, RowGoneAfterTheOrderWasDeletedSaysWhatWasDone)
+{
+    const QString nrAwb = world.bookShipment(addDoc("S1"));
+    const QString idOrder = world.column(nrAwb, QStringLiteral("id_order"));
+    searchAndSelect(QStringLiteral("S1"));
+    RowRemover remover(world, nrAwb);
+    world.courier.setJournal(&remover);
+
+    const QString message = errorOf([&] { actions.deleteShipment(prompt()); });
+    world.courier.setJournal(nullptr);
+    EXPECT_EQ(message,
+              QStringLiteral("Comanda %1 a fost stearsa la FanCourier; AWB %2 nu mai este inregistrat in program, asa "
+                             "ca stergerea lui nu a mai fost trimisa.")
+                  .arg(idOrder, nrAwb));
+    EXPECT_EQ(deletions(), std::vector<QString> { QStringLiteral("/order") });
+    EXPECT_EQ(world.sim.orderDeleted(idOrder), true);
+    EXPECT_EQ(world.sim.awbDeleted(nrAwb), false);
 }
 
 } // namespace
