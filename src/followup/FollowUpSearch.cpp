@@ -39,14 +39,15 @@ FollowUpSearch::FollowUpSearch(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfP
     , m_refresh(dmCon.conKorlin, dmColvarin, procAwbTerti)
 { }
 
-StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress)
+StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress,
+                                              const StatusRefresh::BusyWait& busyWait)
 {
     // Before any request: without a role there are no document types to list.
     if (m_dmCon.glUserRol.isEmpty())
         throw AppError(QStringLiteral("Userul \"") + m_dmCon.glUser
                        + QStringLiteral("\" nu are configurat rolul in aplicatie, contactati KORLIN."));
-    StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress);
-    if (!outcome.cancelled)
+    StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress, busyWait);
+    if (!outcome.cancelled && outcome.stopStatus == 0)
         m_result = linesOf(outcome, today);
     return outcome;
 }

@@ -30,9 +30,11 @@ public:
     // Finished returns stay listed this many days.
     static constexpr int kReturnDays = 7;
 
-    // The pass, then the list. A failure of either, or a pass that was stopped, leaves the last list as it was;
-    // the pass's outcome says which shipments could not be read (they are not listed).
-    StatusRefresh::Outcome search(const QDate& today, const StatusRefresh::Progress& progress = {});
+    // The pass, then the list. A failure of either, or a pass that was stopped (by the operator or the courier),
+    // leaves the last list as it was; the pass's outcome says which shipments could not be read (they are not
+    // listed).
+    StatusRefresh::Outcome search(const QDate& today, const StatusRefresh::Progress& progress = {},
+                                  const StatusRefresh::BusyWait& busyWait = {});
 
     // The lines that a finished pass gives on `today`, for the operator's role.
     PgResult linesOf(const StatusRefresh::Outcome& outcome, const QDate& today);

@@ -124,9 +124,13 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
         {
             // Gone before any message.
             RefreshProgress progress(this);
-            outcome = m_search.search(QDate::currentDate(),
-                                      [&progress](int current, int total) { return progress.update(current, total); });
+            outcome = m_search.search(
+                QDate::currentDate(), [&progress](int current, int total) { return progress.update(current, total); },
+                [&progress](int status, std::chrono::seconds wait) { return progress.waitBusy(status, wait); });
         }
+        // The list below stays the one from before, as after the operator's stop.
+        if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+            throw AppError(stop);
         if (outcome.cancelled) {
             m_messages.information(
                 this,

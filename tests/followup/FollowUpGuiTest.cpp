@@ -354,7 +354,10 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     click("ButtonCautaUrmarire");
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
     QVERIFY(m_messages.entries.front().isError);
-    QVERIFY2(m_messages.last().contains(QStringLiteral("500")), qPrintable(m_messages.last()));
+    QVERIFY2(m_messages.last().startsWith(
+                 QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = 500. Au fost "
+                                "preluate statusurile pentru 0 din ")),
+             qPrintable(m_messages.last()));
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
 
