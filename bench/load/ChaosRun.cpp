@@ -624,14 +624,19 @@ private:
 
     bool setListingWithoutTime(bool on)
     {
-        try {
-            m_http.post((m_config.simUrl + QStringLiteral("/__control/config")).toStdString(),
-                        on ? R"({"listingWithoutTime":true})" : R"({"listingWithoutTime":false})",
-                        { "Content-Type: application/json" });
-            return true;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "chaos: cannot set the listings' dates: %s\n", e.what());
-            return false;
+        // Twice: the connection kept from the last control request may have been closed by the simulator meanwhile.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                m_http.post((m_config.simUrl + QStringLiteral("/__control/config")).toStdString(),
+                            on ? R"({"listingWithoutTime":true})" : R"({"listingWithoutTime":false})",
+                            { "Content-Type: application/json" });
+                return true;
+            } catch (const std::exception& e) {
+                if (attempt == 2) {
+                    std::fprintf(stderr, "chaos: cannot set the listings' dates: %s\n", e.what());
+                    return false;
+                }
+            }
         }
     }
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,6 +72,13 @@ QByteArray statementOf(const QByteArray& frame)
     return {};
 }
 
+// A relay that holds back small frames would add the peers' delayed acknowledgements to every statement.
+void sendAtOnce(int fd)
+{
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 } // namespace
 
 CommitFaultProxy::CommitFaultProxy(int upstreamPort)
@@ -121,6 +130,8 @@ void CommitFaultProxy::serveClient(int client)
     const int upstream = connectLoopback(m_upstreamPort);
     if (upstream < 0)
         return;
+    sendAtOnce(client);
+    sendAtOnce(upstream);
     if (sendAll(upstream, startup))
         relay(client, upstream);
     close(upstream);
@@ -146,6 +157,7 @@ void CommitFaultProxy::relay(int client, int upstream)
         }
         if (fds[0].revents != 0 && !readSome(client, fromClient, m_listener.stopping()))
             return;
+        QByteArray toServer;
         for (qsizetype length; (length = frameLength(fromClient)) > 0;) {
             const QByteArray frame = fromClient.left(length);
             fromClient.remove(0, length);
@@ -157,9 +169,10 @@ void CommitFaultProxy::relay(int client, int upstream)
                     cutting = true;
                 insertedShipment = false;
             }
-            if (!sendAll(upstream, frame))
-                return;
+            toServer += frame;
             if (cutting && (frame.at(0) == 'S' || frame.at(0) == 'Q')) {
+                if (!sendAll(upstream, toServer))
+                    return;
                 // The operator's side goes at once; the server's side stays until the server has answered, so that
                 // the pooler does not cut the server's session in the middle of the commit.
                 shutdown(client, SHUT_RDWR);
@@ -176,5 +189,7 @@ void CommitFaultProxy::relay(int client, int upstream)
                 return;
             }
         }
+        if (!toServer.isEmpty() && !sendAll(upstream, toServer))
+            return;
     }
 }
