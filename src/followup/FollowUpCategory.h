@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +53,19 @@ struct FollowUpLine
     std::optional<int> zile; // whole calendar days from the event (or from data_ins_awb) to today
 };
 
-// The category of a shipment on `today`, or nothing when it needs no one.
+// An AWB event that sends the parcel back, with the name the program knows it by.
+struct FollowUpReturnEvent
+{
+    QString id;
+    QString name;
+};
+
+// "Refuz primire" (S6) to "Retur" (S43): the ids that make a shipment a return.
+const QList<FollowUpReturnEvent>& followUpReturnEvents();
+
+// The category of a shipment on `today`, or nothing when it needs no one. An AWB that the courier has shown with
+// any event but "not shipped" was picked up: the pickup order's state no longer counts, and a delivered one is
+// never listed.
 std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const QDate& today);
 
 // Monday-to-Friday dates after `from` up to and including `to`; holidays count as working days.

@@ -32,6 +32,7 @@ struct Knobs
     int latencyMs = 0; // waited before every courier answer, as a distant service would
     int maxTrack = 0; // above 0: a tracking request answers only its first maxTrack ids
     std::string trackRowOrder = "asked"; // "asked", "reversed" or "shuffled": the order of tracking rows
+    std::map<std::string, std::string> awbEventNames; // by id: the courier's own name where it differs from ours
 };
 
 struct ShownEvent
