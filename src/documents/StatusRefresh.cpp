@@ -230,6 +230,18 @@ void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
     }
 }
 
+int StatusRefresh::Outcome::unreadShipments() const
+{
+    return failedShipments;
+}
+
+std::optional<StatusRefresh::Failure> StatusRefresh::Outcome::firstUnread() const
+{
+    if (failures.isEmpty())
+        return std::nullopt;
+    return failures.first();
+}
+
 QString StatusRefresh::failureReport(const Outcome& outcome)
 {
     if (outcome.failures.isEmpty())

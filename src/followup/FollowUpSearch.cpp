@@ -1,7 +1,9 @@
 #include "FollowUpSearch.h"
 
+#include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "courier/CourierDateTime.h"
+#include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 #include "db/TdmCon.h"
 #include "documents/DocumentLists.h"
@@ -9,8 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-const QString FollowUpSearch::returStatus = QStringLiteral("Retur");
 
 // A line of the pass wins over the same shipment among the finished returns.
 const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
@@ -23,7 +23,8 @@ const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
     "  select a.nr_awb, :pOrdineRetur, :pCategorieRetur, a.status_awb, a.data_finalizare_awb,\n"
     "    cast(:pAzi as date) - cast(a.data_finalizare_awb as date)\n"
     "  from awb_terti_fan a\n"
-    "  where a.data_finalizare_awb >= cast(:pAzi as date) - :pZileRetur and a.status_awb = :pStatusRetur\n"
+    "  where a.data_finalizare_awb >= cast(:pAzi as date) - :pZileRetur\n"
+    "    and a.status_awb in (select json_array_elements_text(cast(:pStatusuriRetur as json)))\n"
     "    and not exists (select 1 from v where v.nr_awb = a.nr_awb)\n"
     ")\n"
     "select l.categorie, a.nr_awb, a.id_order, a.tip_doc, a.nr_doc, a.data_doc, d.partener, l.ultimul_eveniment,\n"
@@ -37,7 +38,14 @@ const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
 FollowUpSearch::FollowUpSearch(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti)
     : m_dmCon(dmCon)
     , m_refresh(dmCon.conKorlin, dmColvarin, procAwbTerti)
+    , m_returnNames([&dmColvarin, &procAwbTerti] { return procAwbTerti.awbEventNames(dmColvarin.courierAccount()); })
 { }
+
+const PgResult& FollowUpSearch::dsUrmarire() const
+{
+    static const PgResult none;
+    return m_last ? m_last->lines : none;
+}
 
 StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress)
 {
@@ -47,7 +55,7 @@ StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRe
                        + QStringLiteral("\" nu are configurat rolul in aplicatie, contactati KORLIN."));
     StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress);
     if (!outcome.cancelled)
-        m_result = linesOf(outcome, today);
+        m_last = listOf(outcome, today);
     return outcome;
 }
 
@@ -78,7 +86,7 @@ FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows)
 
 } // namespace
 
-PgResult FollowUpSearch::linesOf(const StatusRefresh::Outcome& outcome, const QDate& today)
+FollowUpList FollowUpSearch::listOf(const StatusRefresh::Outcome& outcome, const QDate& today)
 {
     const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
     QJsonArray lines;
@@ -101,16 +109,23 @@ PgResult FollowUpSearch::linesOf(const StatusRefresh::Outcome& outcome, const QD
         lines.append(json);
     }
     const DocumentLists::DocumentTypes types = DocumentLists::documentTypesForRole(m_dmCon.glUserRol);
-    return m_dmCon.conKorlin.exec(
+    const QJsonArray returnNames = QJsonArray::fromStringList(m_returnNames.namesOn(today));
+    FollowUpList list;
+    list.at = QDateTime::currentDateTime();
+    list.unread = outcome.unreadShipments();
+    list.firstUnread = outcome.firstUnread();
+    list.lines = m_dmCon.conKorlin.exec(
         dsUrmarireSql,
         { { QStringLiteral("pLinii"), QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)) },
           { QStringLiteral("pAzi"), today },
           { QStringLiteral("pZileRetur"), kReturnDays },
-          { QStringLiteral("pStatusRetur"), returStatus },
+          { QStringLiteral("pStatusuriRetur"),
+            QString::fromUtf8(QJsonDocument(returnNames).toJson(QJsonDocument::Compact)) },
           { QStringLiteral("pOrdineRetur"), int(FollowUpCategory::Retur) },
           { QStringLiteral("pCategorieRetur"), followUpCategoryName(FollowUpCategory::Retur) },
           { QStringLiteral("pTipDoc1"), types.pTipDoc1 },
           { QStringLiteral("pTipDoc2"), types.pTipDoc2 } });
+    return list;
 }
 
 QList<int> FollowUpSearch::counts(const PgResult& lines)
@@ -135,4 +150,17 @@ QString FollowUpSearch::summary(const QList<int>& counts)
     for (qsizetype i = 0; i < names.size(); ++i)
         parts << names[i] + QStringLiteral(": ") + QString::number(i < counts.size() ? counts[i] : 0);
     return parts.join(QStringLiteral("   "));
+}
+
+QString FollowUpSearch::summary(const FollowUpList& list)
+{
+    QString text = summary(counts(list.lines)) + QStringLiteral("   Statusuri preluate la ")
+        + list.at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (list.unread > 0) {
+        text += QStringLiteral("   Necitite: %1").arg(list.unread);
+        if (list.firstUnread)
+            text += QStringLiteral(" (AWB ") + list.firstUnread->nrAwb + QStringLiteral(": ")
+                + list.firstUnread->message + QStringLiteral(")");
+    }
+    return text;
 }

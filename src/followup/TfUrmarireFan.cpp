@@ -65,6 +65,8 @@ void TfUrmarireFan::build()
     LabelSumarUrmarire = new QLabel(FollowUpSearch::summary({}), this);
     LabelSumarUrmarire->setObjectName(QStringLiteral("LabelSumarUrmarire"));
     LabelSumarUrmarire->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The reason a shipment could not be read may be long; the window keeps its width.
+    LabelSumarUrmarire->setWordWrap(true);
     top->addWidget(ButtonCautaUrmarire);
     top->addSpacing(12);
     top->addWidget(LabelSumarUrmarire, 1);
@@ -80,6 +82,8 @@ void TfUrmarireFan::build()
 
     connect(ButtonCautaUrmarire, &QPushButton::clicked, this, &TfUrmarireFan::ButtonCautaUrmarireClick);
     connect(cxGridUrmarire, &DataGrid::rowActivated, this, &TfUrmarireFan::cxGridUrmarireRowActivated);
+    if (m_search.hasList())
+        showList();
 }
 
 bool TfUrmarireFan::eventFilter(QObject* watched, QEvent* event)
@@ -103,17 +107,24 @@ void TfUrmarireFan::showOrRaise()
     activateWindow();
 }
 
-int TfUrmarireFan::countOf(const StatusRefresh::Outcome& outcome)
+TfRepServCauta::FollowUpCount TfUrmarireFan::countOf(const FollowUpList& list)
 {
-    return m_search.linesOf(outcome, QDate::currentDate()).rowCount();
+    return { list.lines.rowCount(), list.unread };
+}
+
+TfRepServCauta::FollowUpCount TfUrmarireFan::passDone(const StatusRefresh::Outcome& outcome)
+{
+    m_search.keep(m_search.listOf(outcome, QDate::currentDate()));
+    if (isBuilt())
+        showList();
+    return countOf(*m_search.last());
 }
 
 void TfUrmarireFan::showList()
 {
-    const PgResult& lines = m_search.dsUrmarire();
-    cxGridUrmarire->setResult(lines);
-    LabelSumarUrmarire->setText(FollowUpSearch::summary(FollowUpSearch::counts(lines)));
-    m_documents.setFollowUpCount(lines.rowCount());
+    const FollowUpList& list = *m_search.last();
+    cxGridUrmarire->setResult(list.lines);
+    LabelSumarUrmarire->setText(FollowUpSearch::summary(list));
 }
 
 void TfUrmarireFan::ButtonCautaUrmarireClick()
@@ -137,6 +148,7 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
             return;
         }
         showList();
+        m_documents.setFollowUpCount(countOf(*m_search.last()));
         // The pass wrote new statuses: the document window shows them as its own refresh would.
         m_documents.lists().refreshDocuments();
         if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())

@@ -1,7 +1,9 @@
 #include "followup/FollowUpCategory.h"
+#include "followup/ReturnNames.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -181,4 +183,25 @@ TEST(FollowUpCategoryTest, WorkingDaysAndPickupDates)
     EXPECT_FALSE(pickupDateOf(QStringLiteral(R"({"info":{"pickupDate":""}})")).isValid());
     EXPECT_FALSE(pickupDateOf(QStringLiteral(R"({"info":{"pickupDate":"09.09.2025"}})")).isValid());
     EXPECT_FALSE(pickupDateOf(QStringLiteral("not json")).isValid());
+}
+
+TEST(FollowUpCategoryTest, ReturnNamesFromTheCourierList)
+{
+    const auto names = [](std::map<QString, QString> list) {
+        return ReturnNames::namesFrom(list).join(QStringLiteral("|"));
+    };
+    const QString own = QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                                       "Retur solicitat|Retur");
+    EXPECT_EQ(ReturnNames::ownNames().join(QStringLiteral("|")), own);
+    EXPECT_EQ(names({}), own);
+    // The courier's names of the return ids first; the program's own stay for rows written before a rename.
+    EXPECT_EQ(names({ { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") },
+                      { QStringLiteral("S2"), QStringLiteral("Livrat") } }),
+              QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                             "Retur solicitat|Returnat la expeditor|Retur"));
+    // A name the courier now gives an event that is no return is not taken for one.
+    EXPECT_EQ(names({ { QStringLiteral("S43"), QStringLiteral("Colet returnat") },
+                      { QStringLiteral("H2"), QStringLiteral("Retur") } }),
+              QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                             "Retur solicitat|Colet returnat"));
 }

@@ -37,7 +37,7 @@ std::string knobsJson(const Knobs& knobs)
         w.Key("awbEventNames");
         w.StartObject();
         for (const auto& [id, name] : knobs.awbEventNames) {
-            w.Key(id);
+            w.Key(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
             w.String(name);
         }
         w.EndObject();
