@@ -62,7 +62,7 @@ void TfUrmarireFan::build()
     ButtonCautaUrmarire = new QPushButton(QStringLiteral("Cauta"), this);
     ButtonCautaUrmarire->setObjectName(QStringLiteral("ButtonCautaUrmarire"));
     ButtonCautaUrmarire->setDefault(true);
-    LabelSumarUrmarire = new QLabel(FollowUpSearch::summary({}), this);
+    LabelSumarUrmarire = new QLabel(FollowUpSearch::summary(QList<int>()), this);
     LabelSumarUrmarire->setObjectName(QStringLiteral("LabelSumarUrmarire"));
     LabelSumarUrmarire->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The reason a shipment could not be read may be long; the window keeps its width.
