@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 class InlineWait : public CourierWait
@@ -69,4 +72,15 @@ CourierWait& CourierWait::current()
 void CourierWait::install(CourierWait* wait)
 {
     installed = wait ? wait : &inlineWait;
+}
+
+void pauseForCourier(const CourierOperation& operation, std::chrono::milliseconds wait)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point due = Clock::now() + wait;
+    CourierWait::current().run(operation, [due](const std::atomic_bool& abandon) {
+        // Short naps, so that giving up is felt at once.
+        for (Clock::time_point now = Clock::now(); now < due && !abandon.load(); now = Clock::now())
+            std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(50)));
+    });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // A courier request as the operator reads it while waiting for the answer.
@@ -44,3 +45,7 @@ public:
     // nullptr restores the inline wait. Not thread-safe: set it at start-up, before any request.
     static void install(CourierWait* wait);
 };
+
+// Lets `wait` pass through the installed wait as if it were a transfer, so a graphical program keeps painting while
+// the courier's requested pause runs out. An abandonable operation may be given up: RequestAbandoned.
+void pauseForCourier(const CourierOperation& operation, std::chrono::milliseconds wait);

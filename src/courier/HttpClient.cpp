@@ -82,6 +82,16 @@ SlistPtr headerList(const QList<QByteArray>& lines)
 
 } // namespace
 
+QByteArray headerValue(const QList<QByteArray>& headerLines, const QByteArray& name)
+{
+    for (const QByteArray& line : headerLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
 struct HttpClient::Private
 {
     LazyCurlHandle handle;
@@ -145,9 +155,8 @@ struct HttpClient::Private
             p->reply.contentType.clear();
         } else if (!line.isEmpty()) {
             p->reply.headerLines.append(line);
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().compare("content-type", Qt::CaseInsensitive) == 0)
-                p->reply.contentType = line.mid(colon + 1).trimmed();
+            if (const QByteArray type = headerValue({ line }, "Content-Type"); !type.isEmpty())
+                p->reply.contentType = type;
         }
         return length;
     }

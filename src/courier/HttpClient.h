@@ -31,13 +31,18 @@ struct HttpRequestData
     const std::atomic_bool* abandon = nullptr; // turned true from another thread to give the transfer up
 };
 
+// The value of the header `name` (any case) among "Name: value" lines, trimmed; empty when there is none.
+QByteArray headerValue(const QList<QByteArray>& headerLines, const QByteArray& name);
+
 struct HttpReply
 {
     int statusCode = 0;
     QByteArray statusLine; // of the last response, after redirects, without CR/LF
     QByteArray contentType;
-    QList<QByteArray> headerLines;
+    QList<QByteArray> headerLines; // of the last response, as "Name: value"
     QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headerValue(headerLines, name); }
 };
 
 // A request that got no usable answer (none at all, or a server error's status line). When it had been sent, the

@@ -175,11 +175,11 @@ void RestRequest::execute()
     m_response.contentType = reply.contentType;
     m_response.content = decodeBody(reply.body, reply.contentType);
     m_response.rawBytes = std::move(reply.body);
+    m_response.headerLines = std::move(reply.headerLines);
 
     if (m_response.statusCode >= 500) {
         const QString line = m_response.statusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(m_response.statusCode)
                                                              : QString::fromUtf8(m_response.statusLine);
-        // A gateway's 5xx often comes after the courier acted: for the caller it is an answer that never arrived.
-        throw TransportError(line, true);
+        throw ServerErrorStatus(line, m_response.statusCode);
     }
 }

@@ -16,6 +16,22 @@ struct RestParam
     QString value;
 };
 
+// An answer with a server error's status (500 and above): for the caller an answer that never arrived, since a
+// gateway's 5xx often comes after the courier acted; its status is known all the same.
+class ServerErrorStatus : public TransportError
+{
+public:
+    ServerErrorStatus(const QString& message, int statusCode)
+        : TransportError(message, true)
+        , m_statusCode(statusCode)
+    { }
+
+    int statusCode() const noexcept { return m_statusCode; }
+
+private:
+    int m_statusCode;
+};
+
 // The base URL and the transport; every operation sets the base URL again.
 class RestClient
 {
@@ -41,6 +57,9 @@ struct RestResponse
     QByteArray contentType;
     QString content; // the body decoded by the charset of the content type, UTF-8 when none is named
     QByteArray rawBytes;
+    QList<QByteArray> headerLines; // "Name: value"
+
+    QByteArray header(const QByteArray& name) const { return headerValue(headerLines, name); }
 };
 
 class RestRequest
@@ -67,8 +86,8 @@ public:
     const QList<RestParam>& params() const { return m_params; }
 
     QString url() const;
-    // Fills the response. Status 500 and above (its status line as message) and transport failures raise
-    // TransportError.
+    // Fills the response. Status 500 and above raise ServerErrorStatus (its status line as message), transport
+    // failures TransportError.
     void execute();
 
 private:

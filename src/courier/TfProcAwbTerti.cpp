@@ -1,6 +1,7 @@
 #include "TfProcAwbTerti.h"
 
 #include "JsonRead.h"
+#include "RetryAfter.h"
 #include "core/AppError.h"
 
 #include <QDateTime>
@@ -153,8 +154,31 @@ void TfProcAwbTerti::executeExpecting(int expectedStatus, const QString& operati
 
 void TfProcAwbTerti::requireStatus(int expectedStatus, const QString& operationWord) const
 {
-    if (RESTResponse1.statusCode != expectedStatus)
-        throw CourierStatusError(statusMessage(operationWord), RESTResponse1.statusCode);
+    const int status = RESTResponse1.statusCode;
+    if (status == expectedStatus)
+        return;
+    if (status == 408 || status == 429)
+        throw CourierBusyError(statusMessage(operationWord), status, retryAfter());
+    throw CourierStatusError(statusMessage(operationWord), status);
+}
+
+std::chrono::seconds TfProcAwbTerti::retryAfter() const
+{
+    return retryAfterWait(RESTResponse1.header("Retry-After"), QDateTime::currentDateTimeUtc());
+}
+
+void TfProcAwbTerti::requireDeletionNotBusy(const QString& what) const
+{
+    const int status = RESTResponse1.statusCode;
+    if (status != 408 && status != 429)
+        return;
+    const std::chrono::seconds wait = retryAfter();
+    throw CourierBusyError(
+        QStringLiteral("FanCourier a raspuns StatusCode = %1 la stergerea %2: stergerea nu a fost facuta; se poate "
+                       "cere din nou%3.")
+            .arg(QString::number(status), what,
+                 wait.count() > 0 ? QStringLiteral(" peste ") + secondsText(wait) : QString()),
+        status, wait);
 }
 
 QString TfProcAwbTerti::statusMessage(const QString& operationWord) const
@@ -223,7 +247,10 @@ QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const CourierAccount& account
     beginRequest(account, RestMethod::Delete, QStringLiteral("/awb"));
     RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(QStringLiteral("awb"), pAwb);
-    executeExpecting(200, QStringLiteral("Delete AWB"));
+    const QString word = QStringLiteral("Delete AWB");
+    execute(QStringLiteral("Eroare ") + word, word);
+    requireDeletionNotBusy(QStringLiteral("AWB-ului ") + pAwb);
+    requireStatus(200, word);
     if (!RESTResponse1.content.contains(deleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere intern-awb. Raspuns FanCourier = ") + RESTResponse1.content);
     return QStringLiteral("OK");
@@ -234,7 +261,10 @@ QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const CourierAccount& accou
     beginRequest(account, RestMethod::Delete, QStringLiteral("/order"));
     RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
     RESTRequest1.addField(QStringLiteral("id"), pIdOrder);
-    executeExpecting(200, QStringLiteral("Delete Order"));
+    const QString word = QStringLiteral("Delete Order");
+    execute(QStringLiteral("Eroare ") + word, word);
+    requireDeletionNotBusy(QStringLiteral("comenzii ") + pIdOrder);
+    requireStatus(200, word);
     if (!RESTResponse1.content.contains(deleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere comanda ridicare. Raspuns FanCourier = ")
                        + RESTResponse1.content);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,21 @@ public:
 
 private:
     int m_statusCode;
+};
+
+// The courier answered 408 or 429: it did nothing, and the same request may be sent again once `wait` is over.
+class CourierBusyError : public CourierStatusError
+{
+public:
+    CourierBusyError(const QString& message, int statusCode, std::chrono::seconds wait)
+        : CourierStatusError(message, statusCode)
+        , m_wait(wait)
+    { }
+
+    std::chrono::seconds wait() const noexcept { return m_wait; }
+
+private:
+    std::chrono::seconds m_wait;
 };
 
 // A success code other than the operation's own: the courier may have carried the request out, or not. Taken as
@@ -153,8 +169,9 @@ public:
 
     // Tracking of many AWBs or pickup orders in one request (the courier repeats "awb[]" and "orderId[]"): the rows
     // that came back, each read by the rules of the single operation. An id may be missing from the answer.
-    // std::nullopt when the courier refused the request with a 4xx status; any other failure raises the single
-    // operation's message for the whole answer.
+    // std::nullopt when the courier refused the request with a 4xx status other than 408 and 429, which raise
+    // CourierBusyError; a 5xx raises ServerErrorStatus; any other failure raises the single operation's message for
+    // the whole answer.
     std::optional<TrackedRows> trackAwbs(const CourierAccount& account, const QStringList& awbs);
     std::optional<TrackedRows> trackOrders(const CourierAccount& account, const QStringList& orderIds);
 
@@ -205,6 +222,10 @@ private:
     void executeExpecting(int expectedStatus, const QString& operationWord);
     void requireStatus(int expectedStatus, const QString& operationWord) const;
     QString statusMessage(const QString& operationWord) const;
+    // The courier's Retry-After of the last answer, as a wait.
+    std::chrono::seconds retryAfter() const;
+    // A deletion answered 408 or 429 fails with a message that says it was not done; `what` is "AWB-ului 123".
+    void requireDeletionNotBusy(const QString& what) const;
     // Executes the request and reports it to the journal under `journalWord`, whatever its outcome.
     void send(const QString& journalWord);
     void journal(const QString& journalWord, qint64 durationMs, const QString& failure);

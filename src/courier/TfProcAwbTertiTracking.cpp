@@ -189,6 +189,8 @@ std::optional<TrackedRows> TfProcAwbTerti::trackMany(const CourierAccount& accou
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
     send(word);
     const int status = RESTResponse1.statusCode;
+    if (status == 408 || status == 429)
+        throw CourierBusyError(statusMessage(word), status, retryAfter());
     if (status >= 400 && status < 500)
         return std::nullopt;
     if (status != 200)

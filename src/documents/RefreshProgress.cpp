@@ -1,9 +1,14 @@
 #include "RefreshProgress.h"
 
+#include "courier/RetryAfter.h"
 #include "widgets/ScreenFit.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
 
 RefreshProgress::RefreshProgress(QWidget* parent)
     : m_dialog(std::make_unique<QProgressDialog>(parent))
@@ -37,5 +42,41 @@ bool RefreshProgress::update(int current, int total)
     }
     // The only moment the operator's click on the stop button can arrive: between two shipments.
     QCoreApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}
+
+bool RefreshProgress::waitBusy(int statusCode, std::chrono::seconds wait)
+{
+    if (m_dialog->wasCanceled())
+        return false;
+    if (!m_dialog->isVisible())
+        m_dialog->show();
+    const QString shipmentText = m_dialog->labelText();
+    const qint64 waitMs = std::chrono::milliseconds(wait).count();
+    QElapsedTimer waited;
+    waited.start();
+    auto showLeft = [&] {
+        const qint64 leftMs = std::max<qint64>(0, waitMs - waited.elapsed());
+        m_dialog->setLabelText(
+            QStringLiteral("FanCourier a raspuns StatusCode = %1 si a cerut o pauza.\nCererea se trimite din nou peste "
+                           "%2.")
+                .arg(QString::number(statusCode), secondsText(std::chrono::seconds((leftMs + 999) / 1000))));
+    };
+    showLeft();
+    if (waitMs > 0) {
+        QEventLoop loop;
+        QTimer due;
+        due.setSingleShot(true);
+        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, showLeft);
+        QObject::connect(m_dialog.get(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        due.start(int(waitMs));
+        tick.start(250);
+        loop.exec();
+    } else {
+        QCoreApplication::processEvents();
+    }
+    m_dialog->setLabelText(shipmentText);
     return !m_dialog->wasCanceled();
 }

@@ -2,13 +2,15 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <memory>
 
 class QProgressDialog;
 class QWidget;
 
 // The bulk status refresh's progress: "shipment i of n" with a button that stops the pass after the current
-// shipment. The dialog is modal and appears with the first shipment; events are processed only between shipments.
+// shipment. The dialog is modal and appears with the first shipment; events are processed only between shipments
+// and while the pass waits for a courier that asked it to slow down.
 class RefreshProgress
 {
 public:
@@ -19,6 +21,9 @@ public:
 
     // StatusRefresh's progress callback: false once the operator asked to stop.
     bool update(int current, int total);
+    // StatusRefresh's busy wait: the seconds left shown until `wait` is over, the windows painting; false once the
+    // operator asked to stop, at once.
+    bool waitBusy(int statusCode, std::chrono::seconds wait);
 
 private:
     static constexpr int kEveryShipmentUpTo = 100;

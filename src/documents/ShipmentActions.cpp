@@ -20,9 +20,14 @@ const QString ShipmentActions::statusesRefreshedMessage = QStringLiteral("Status
 const QString ShipmentActions::generatedNotReReadMessage =
     QStringLiteral("S-a generat AWB si comanda ridicare, dar listele nu au putut fi recitite: ");
 
-QString ShipmentActions::awbNoLongerRecordedMessage(const QString& nrAwb)
+QString ShipmentActions::awbNoLongerRecordedMessage(const QString& nrAwb, const QString& deletedOrder)
 {
-    return QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
+    if (!deletedOrder.isEmpty())
+        return QStringLiteral("Comanda %1 a fost stearsa la FanCourier; AWB %2 nu mai este inregistrat in program, asa "
+                              "ca stergerea lui nu a mai fost trimisa.")
+            .arg(deletedOrder, nrAwb);
+    return QStringLiteral("AWB %1 nu mai este inregistrat in program; stergerea lui nu a mai fost trimisa la "
+                          "FanCourier.")
         .arg(nrAwb);
 }
 
@@ -111,16 +116,19 @@ JsonView ShipmentActions::orderJson() const
 
 namespace {
 
-enum class Deletion { Done, Kept };
+// Deleted: by the courier's confirmation, or taken as such (cancelled there, or the operator dropped the record).
+enum class Deletion { Confirmed, Done, Kept };
 
 // One deletion at the courier. A lost answer leaves the record as it is and says so; a refusal may end with the
-// operator dropping the record only.
+// operator dropping the record only; a busy courier did nothing, and its message says so.
 template <typename Request, typename Gone>
 Deletion deleteAtCourier(Request request, const QString& what, const QString& whatAsked, Gone alreadyGone,
                          const ShipmentActions::RefusalPrompt& onRefusal)
 {
     try {
-        return request() == QLatin1String("OK") ? Deletion::Done : Deletion::Kept;
+        return request() == QLatin1String("OK") ? Deletion::Confirmed : Deletion::Kept;
+    } catch (const CourierBusyError&) {
+        throw;
     } catch (const TransportError& e) {
         if (!e.requestSent())
             throw;
@@ -200,8 +208,9 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
                          { { QStringLiteral("nr_awb"), nrAwb } });
         m_lists.refreshDocuments();
         idOrder = recordedOrder(nrAwb);
+        // Only a deletion the courier confirmed is told as done there.
         if (!idOrder)
-            throw AppError(awbNoLongerRecordedMessage(nrAwb));
+            throw AppError(awbNoLongerRecordedMessage(nrAwb, order == Deletion::Confirmed ? id : QString()));
     }
 
     if (idOrder->isNull()) {
@@ -209,7 +218,7 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
             [&] { return m_procAwbTerti.procAwbFanCourierDeleteAwb(m_dmColvarin.courierAccount(), nrAwb); },
             QStringLiteral("AWB-ului %1").arg(nrAwb), QStringLiteral("AWB-ul %1").arg(nrAwb), [] { return false; },
             onRefusal);
-        if (awb == Deletion::Done) {
+        if (awb != Deletion::Kept) {
             m_conKorlin.exec(QStringLiteral("delete from awb_terti_fan where nr_awb = :nr_awb ;"),
                              { { QStringLiteral("nr_awb"), nrAwb } });
             m_lists.refreshDocuments();
@@ -217,13 +226,18 @@ void ShipmentActions::deleteShipment(const RefusalPrompt& onRefusal)
     }
 }
 
-QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress, const PassDone& passDone)
+QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progress, const PassDone& passDone,
+                                            const StatusRefresh::BusyWait& busyWait)
 {
     requireDocuments();
-    const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress);
+    const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress, busyWait);
+    // The batches before a stop are written: the grids show them.
     m_lists.refreshDocuments();
+    // A pass the courier stopped is told too: what it did not ask about counts as not read.
     if (passDone && !outcome.cancelled)
         passDone(outcome);
+    if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+        throw AppError(stop);
     if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
         throw AppError(failures);
     if (outcome.cancelled)

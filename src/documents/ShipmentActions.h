@@ -35,8 +35,9 @@ public:
     static const QString statusesRefreshedMessage;
     // A generation stored its shipment but the lists could not show it.
     static const QString generatedNotReReadMessage;
-    // The deletion's AWB step found no row for the AWB it started with.
-    static QString awbNoLongerRecordedMessage(const QString& nrAwb);
+    // The deletion found no row for the AWB it started with: before anything was sent, or after the courier had
+    // deleted the order `deletedOrder`.
+    static QString awbNoLongerRecordedMessage(const QString& nrAwb, const QString& deletedOrder = {});
 
     // Generation: the lists re-read, a document that already has a shipment refused; returns the document for
     // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists; a failure to
@@ -60,16 +61,19 @@ public:
     // Deletes the current shipment's pickup order (its id becomes NULL at once), then its AWB and its row; both
     // steps act on the row of the AWB that was current at the start, wherever the re-reads leave the lists. A
     // failure in between leaves the row without an order, so pressing again deletes only the AWB. When the
-    // courier refuses a deletion (a 4xx answer other than 401), the operator may drop the record only; an order
-    // the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails as any error.
+    // courier refuses a deletion (a 4xx answer other than 401, 408 and 429), the operator may drop the record
+    // only; an order the courier's tracking shows as cancelled counts as deleted. Without a prompt a refusal fails
+    // as any error. A busy courier (408, 429) did nothing: the step fails with its row as it was.
     void deleteShipment(const RefusalPrompt& onRefusal = {});
 
-    // Told of a pass that went to its end, failed shipments included, before the final message.
+    // Told of a pass that went to its end, failed shipments included, or that the courier stopped, before the final
+    // message; not of a pass that the operator stopped.
     using PassDone = std::function<void(const StatusRefresh::Outcome&)>;
 
     // The bulk status refresh, then the lists re-read. Returns the final message; shipments that failed end it
-    // with an error listing them instead.
-    QString refreshAllStatuses(const StatusRefresh::Progress& progress = {}, const PassDone& passDone = {});
+    // with an error listing them instead, and so does a pass the courier stopped.
+    QString refreshAllStatuses(const StatusRefresh::Progress& progress = {}, const PassDone& passDone = {},
+                               const StatusRefresh::BusyWait& busyWait = {});
     // The current shipment refreshed; returns the courier's answer for its AWB, for the viewer.
     JsonView refreshCurrentStatus();
 

@@ -3,6 +3,8 @@
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "courier/CourierDateTime.h"
+#include "courier/CourierWait.h"
+#include "courier/RetryAfter.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/DbError.h"
 #include "db/PgConnection.h"
@@ -77,8 +79,50 @@ struct StatusRefresh::BatchRow
     std::optional<QDateTime> dataFinalizareOrder;
 };
 
-StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progress)
+namespace {
+
+// How a batch's requests end the pass early: the courier stopped it, or the operator did during a wait.
+struct PassStopped
 {
+    int statusCode;
+};
+struct PassCancelled
+{ };
+
+} // namespace
+
+struct StatusRefresh::Patience
+{
+    int retriesLeft = kBusyRetries;
+    const BusyWait& wait;
+};
+
+// Only the same request goes out again: asking the batch's ids one by one would be many more requests to a courier
+// that asked for fewer.
+template <typename Ask>
+auto StatusRefresh::patiently(Patience& patience, Ask&& ask) -> decltype(ask())
+{
+    for (;;) {
+        try {
+            return ask();
+        } catch (const CourierBusyError& e) {
+            if (patience.retriesLeft == 0)
+                throw PassStopped { e.statusCode() };
+            --patience.retriesLeft;
+            if (!patience.wait(e.statusCode(), e.wait()))
+                throw PassCancelled {};
+        } catch (const ServerErrorStatus& e) {
+            throw PassStopped { e.statusCode() };
+        }
+    }
+}
+
+StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progress, const BusyWait& busyWait)
+{
+    const BusyWait wait = busyWait ? busyWait : [](int, std::chrono::seconds seconds) {
+        pauseForCourier({ QStringLiteral("status AWB, dupa pauza ceruta de FanCourier"), true }, seconds);
+        return true;
+    };
     const PgResult dsAwbTertiFanToate = m_conKorlin.exec(dsAwbTertiFanToateSql);
     const int nrAwbColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("nr_awb"));
     const int idOrderColumn = dsAwbTertiFanToate.requireColumn(QStringLiteral("id_order"));
@@ -93,10 +137,14 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
     outcome.total = dsAwbTertiFanToate.rowCount();
     outcome.shipments = dsAwbTertiFanToate;
     outcome.passed.reserve(std::size_t(outcome.total));
+    auto ended = [&outcome] {
+        outcome.unread = outcome.total - outcome.refreshed;
+        return outcome;
+    };
     for (int first = 0; first < outcome.total; first += kBatchSize) {
         if (progress && !progress(first, outcome.total)) {
             outcome.cancelled = true;
-            return outcome;
+            return ended();
         }
         const int end = std::min(first + kBatchSize, outcome.total);
         QStringList awbs;
@@ -106,8 +154,19 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
             if (orderAsked(row))
                 orders << dsAwbTertiFanToate.text(row, idOrderColumn);
         }
-        const TrackedRows awbRows = trackBatch(awbs, false);
-        const TrackedRows orderRows = trackBatch(orders, true);
+        TrackedRows awbRows;
+        TrackedRows orderRows;
+        try {
+            Patience patience { kBusyRetries, wait };
+            awbRows = trackBatch(awbs, false, patience);
+            orderRows = trackBatch(orders, true, patience);
+        } catch (const PassStopped& stop) {
+            outcome.stopStatus = stop.statusCode;
+            return ended();
+        } catch (const PassCancelled&) {
+            outcome.cancelled = true;
+            return ended();
+        }
 
         // Applied shipment by shipment in the list's order; the batch is written as a unit once they are all read.
         std::vector<BatchRow> batch;
@@ -155,24 +214,25 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
         }
         writeBatch(batch);
         if (outcome.cancelled)
-            return outcome;
+            return ended();
     }
     if (progress)
         progress(outcome.total, outcome.total);
-    return outcome;
+    return ended();
 }
 
 // One request for the whole batch; what it does not answer is asked on its own, as is every member of a batch
 // the courier refused with a 4xx status (one bad id must not cost the others their status, nor stop every later
-// pass at the same shipment).
-TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
+// pass at the same shipment). A busy courier is not a refusal: the same request is asked again.
+TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders, Patience& patience)
 {
     TrackedRows rows;
     if (ids.isEmpty())
         return rows;
     const CourierAccount account = m_dmColvarin.courierAccount();
-    std::optional<TrackedRows> answered =
-        orders ? m_procAwbTerti.trackOrders(account, ids) : m_procAwbTerti.trackAwbs(account, ids);
+    std::optional<TrackedRows> answered = patiently(patience, [&] {
+        return orders ? m_procAwbTerti.trackOrders(account, ids) : m_procAwbTerti.trackAwbs(account, ids);
+    });
     if (answered)
         rows = std::move(*answered);
     for (const QString& id : ids) {
@@ -180,8 +240,10 @@ TrackedRows StatusRefresh::trackBatch(const QStringList& ids, bool orders)
             continue;
         TrackedRow& single = rows[id];
         try {
-            single.tracked = TrackedStatus(orders ? m_procAwbTerti.procAwbFanCourierOrderStatus(account, id)
-                                                  : m_procAwbTerti.procAwbFanCourierAWBStatus(account, id));
+            single.tracked = patiently(patience, [&] {
+                return TrackedStatus(orders ? m_procAwbTerti.procAwbFanCourierOrderStatus(account, id)
+                                            : m_procAwbTerti.procAwbFanCourierAWBStatus(account, id));
+            });
         } catch (const TrackingRowError& e) {
             single.error = e.message();
         } catch (const CourierStatusError& e) {
@@ -232,21 +294,53 @@ void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
 
 int StatusRefresh::Outcome::unreadShipments() const
 {
-    return failedShipments;
+    return failedShipments + (stopStatus != 0 ? unread : 0);
 }
 
 std::optional<StatusRefresh::Failure> StatusRefresh::Outcome::firstUnread() const
 {
-    if (failures.isEmpty())
+    if (!failures.isEmpty())
+        return failures.first();
+    // The shipments the courier's stop left unasked follow those the pass handled.
+    if (stopStatus == 0 || unread == 0 || refreshed >= shipments.rowCount())
         return std::nullopt;
-    return failures.first();
+    return Failure { shipments.text(refreshed, QStringLiteral("nr_awb")),
+                     QStringLiteral("nu a fost citit, FanCourier a raspuns StatusCode = %1").arg(stopStatus) };
+}
+
+namespace {
+
+// The failed shipments under `heading`, the first twenty of them.
+QString withFailures(const QString& heading, const QList<StatusRefresh::Failure>& failures)
+{
+    constexpr qsizetype kShownLines = 20;
+    QStringList lines { heading };
+    for (qsizetype i = 0; i < std::min(kShownLines, failures.size()); ++i)
+        lines << QStringLiteral("AWB ") + failures[i].nrAwb + QStringLiteral(": ") + failures[i].message;
+    if (failures.size() > kShownLines)
+        lines << QStringLiteral("... si inca %1").arg(failures.size() - kShownLines);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+QString StatusRefresh::stopReport(const Outcome& outcome)
+{
+    if (outcome.stopStatus == 0)
+        return QString();
+    return withFailures(QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = %1. Au "
+                                       "fost preluate statusurile pentru %2 din %3 AWB-uri; %4 nu au fost citite.")
+                            .arg(outcome.stopStatus)
+                            .arg(outcome.refreshed)
+                            .arg(outcome.total)
+                            .arg(outcome.unread),
+                        outcome.failures);
 }
 
 QString StatusRefresh::failureReport(const Outcome& outcome)
 {
     if (outcome.failures.isEmpty())
         return QString();
-    constexpr qsizetype kShownLines = 20;
     const QString heading = outcome.cancelled
         ? QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru %1 din %2 AWB-uri, "
                          "cu erori la %3 AWB-uri:")
@@ -254,13 +348,7 @@ QString StatusRefresh::failureReport(const Outcome& outcome)
               .arg(outcome.total)
               .arg(outcome.failedShipments)
         : QStringLiteral("Statusurile au fost preluate, cu erori la %1 AWB-uri:").arg(outcome.failedShipments);
-    QStringList lines { heading };
-    for (qsizetype i = 0; i < std::min(kShownLines, outcome.failures.size()); ++i)
-        lines << QStringLiteral("AWB ") + outcome.failures[i].nrAwb + QStringLiteral(": ")
-                + outcome.failures[i].message;
-    if (outcome.failures.size() > kShownLines)
-        lines << QStringLiteral("... si inca %1").arg(outcome.failures.size() - kShownLines);
-    return lines.join(u'\n');
+    return withFailures(heading, outcome.failures);
 }
 
 QString StatusRefresh::refreshShipment(const QString& nrAwb, const QVariant& idOrder)

@@ -37,7 +37,8 @@ void TfRepServCauta::ButtonPreluareStatusClick()
                     try {
                         setFollowUpCount(m_followUpCounter(outcome));
                     } catch (const std::exception&) { }
-                });
+                },
+                [&progress](int status, std::chrono::seconds wait) { return progress.waitBusy(status, wait); });
         }
         m_messages.information(this, message);
     });

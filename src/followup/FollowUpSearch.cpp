@@ -47,13 +47,15 @@ const PgResult& FollowUpSearch::dsUrmarire() const
     return m_last ? m_last->lines : none;
 }
 
-StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress)
+StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress,
+                                              const StatusRefresh::BusyWait& busyWait)
 {
     // Before any request: without a role there are no document types to list.
     if (m_dmCon.glUserRol.isEmpty())
         throw AppError(QStringLiteral("Userul \"") + m_dmCon.glUser
                        + QStringLiteral("\" nu are configurat rolul in aplicatie, contactati KORLIN."));
-    StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress);
+    StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress, busyWait);
+    // A pass the courier stopped is listed as far as it got, its unasked shipments counted as unread.
     if (!outcome.cancelled)
         m_last = listOf(outcome, today);
     return outcome;

@@ -44,9 +44,11 @@ public:
     // Finished returns stay listed this many days.
     static constexpr int kReturnDays = 7;
 
-    // The pass, then its list, kept. A failure of either, or a pass that was stopped, keeps the last list as it was;
-    // the pass's outcome says which shipments could not be read.
-    StatusRefresh::Outcome search(const QDate& today, const StatusRefresh::Progress& progress = {});
+    // The pass, then its list, kept. A failure of either, or a pass that the operator stopped, keeps the last list as
+    // it was. A pass that the courier stopped is listed as far as it got; the pass's outcome says which shipments
+    // could not be read, and the list counts them.
+    StatusRefresh::Outcome search(const QDate& today, const StatusRefresh::Progress& progress = {},
+                                  const StatusRefresh::BusyWait& busyWait = {});
 
     // The list that a pass gives on `today`, for the operator's role; not kept.
     FollowUpList listOf(const StatusRefresh::Outcome& outcome, const QDate& today);

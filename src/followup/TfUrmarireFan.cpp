@@ -135,8 +135,9 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
         {
             // Gone before any message.
             RefreshProgress progress(this);
-            outcome = m_search.search(QDate::currentDate(),
-                                      [&progress](int current, int total) { return progress.update(current, total); });
+            outcome = m_search.search(
+                QDate::currentDate(), [&progress](int current, int total) { return progress.update(current, total); },
+                [&progress](int status, std::chrono::seconds wait) { return progress.waitBusy(status, wait); });
         }
         if (outcome.cancelled) {
             m_messages.information(
@@ -151,6 +152,9 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
         m_documents.setFollowUpCount(countOf(*m_search.last()));
         // The pass wrote new statuses: the document window shows them as its own refresh would.
         m_documents.lists().refreshDocuments();
+        // A pass the courier stopped shows what it read, with the rest counted as unread, before its message.
+        if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+            throw AppError(stop);
         if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
             throw AppError(failures);
     });

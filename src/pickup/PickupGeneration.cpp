@@ -4,7 +4,9 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/CourierWait.h"
 #include "courier/HttpClient.h"
+#include "courier/RetryAfter.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/DbError.h"
 #include "db/TdmCon.h"
@@ -310,6 +312,27 @@ void PickupGeneration::insertShipment(const DocumentKey& key, const GeneratedShi
                              { QStringLiteral("pNrDoc"), key.nrDoc } });
 }
 
+namespace {
+
+// A busy courier (408, 429) did nothing: its pause is waited out and the deletion asked again, as the status pass
+// does, before the undo reports what is left.
+template <typename Delete>
+void deleteDespiteBusy(const QString& operationName, Delete deletion)
+{
+    for (int retries = 0;; ++retries) {
+        try {
+            deletion();
+            return;
+        } catch (const CourierBusyError& e) {
+            if (retries == kBusyRetries)
+                throw;
+            pauseForCourier({ operationName, false }, e.wait());
+        }
+    }
+}
+
+} // namespace
+
 void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QString& idOrder,
                             const QString& orderWarning)
 {
@@ -321,14 +344,16 @@ void PickupGeneration::undo(const QString& cause, const QString& nrAwb, const QS
     // The order first: a live pickup order for a deleted AWB would still send a courier.
     if (!idOrder.isEmpty()) {
         try {
-            m_proc.procAwbFanCourierDeleteOrder(account, idOrder);
+            deleteDespiteBusy(QStringLiteral("stergere comanda, dupa pauza ceruta de FanCourier"),
+                              [&] { m_proc.procAwbFanCourierDeleteOrder(account, idOrder); });
         } catch (const std::exception& e) {
             lines << QStringLiteral("Anularea comenzii ridicare %1 a esuat: %2").arg(idOrder, messageOf(e));
             leftAtCourier << QStringLiteral("comanda ridicare %1 (AWB %2)").arg(idOrder, nrAwb);
         }
     }
     try {
-        m_proc.procAwbFanCourierDeleteAwb(account, nrAwb);
+        deleteDespiteBusy(QStringLiteral("stergere AWB, dupa pauza ceruta de FanCourier"),
+                          [&] { m_proc.procAwbFanCourierDeleteAwb(account, nrAwb); });
     } catch (const std::exception& e) {
         lines << QStringLiteral("Anularea AWB %1 a esuat: %2").arg(nrAwb, messageOf(e));
         leftAtCourier << QStringLiteral("AWB %1").arg(nrAwb);

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 namespace {
 
@@ -221,6 +222,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerError,
 
 class CourierTransport : public CourierTest
 { };
+
+// 408 and 429 are "not done, ask again later", with the wait the courier asked for; a 5xx keeps its status.
+TEST_F(CourierTransport, BusyAnswerCarriesItsStatusAndWait)
+{
+    courier->vTokenFanCourier = QStringLiteral("t");
+    const CourierAccount account { base(), user(), pass(), clientId() };
+    const QByteArray tooMany = R"({"message":"Too Many Attempts."})";
+    const QByteArray inAMinute =
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc().addSecs(60), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+            .toLatin1();
+    struct Case
+    {
+        const char* name;
+        QString path;
+        int status;
+        QByteArray retryAfter; // empty: not sent
+        int wait;
+        std::function<void()> operation;
+        QString message;
+    };
+    const Case cases[] = {
+        { "AWBs tracked together", QStringLiteral("/reports/awb/tracking"), 429, "7", 7,
+          [&] {
+              courier->trackAwbs(account, { QStringLiteral("1"), QStringLiteral("2") });
+          },
+          QStringLiteral("(Eroare status AWB) - StatusCode = 429, content = ") + QString::fromUtf8(tooMany) },
+        { "orders tracked together, as a date", QStringLiteral("/reports/orders/tracking"), 429, inAMinute, 30,
+          [&] { courier->trackOrders(account, { QStringLiteral("1") }); }, QString() },
+        { "one order's status",
+          QStringLiteral("/reports/orders/tracking"),
+          408,
+          {},
+          5,
+          [&] { courier->procAwbFanCourierOrderStatus(account, QStringLiteral("1")); },
+          QStringLiteral("(Eroare status Order) - StatusCode = 408, content = ") + QString::fromUtf8(tooMany) },
+        { "AWB deleted", QStringLiteral("/awb"), 429, "2", 2,
+          [&] { courier->procAwbFanCourierDeleteAwb(account, QStringLiteral("123")); },
+          QStringLiteral("FanCourier a raspuns StatusCode = 429 la stergerea AWB-ului 123: stergerea nu a fost facuta; "
+                         "se poate cere din nou peste 2 secunde.") },
+        { "order deleted", QStringLiteral("/order"), 408, "0", 0,
+          [&] { courier->procAwbFanCourierDeleteOrder(account, QStringLiteral("55")); },
+          QStringLiteral("FanCourier a raspuns StatusCode = 408 la stergerea comenzii 55: stergerea nu a fost facuta; "
+                         "se poate cere din nou.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer busy;
+        busy.path = c.path;
+        busy.status = c.status;
+        busy.body = tooMany;
+        if (!c.retryAfter.isEmpty())
+            busy.headers[QStringLiteral("Retry-After")] = QString::fromLatin1(c.retryAfter);
+        sim().script(busy);
+        try {
+            c.operation();
+            ADD_FAILURE() << "no failure";
+        } catch (const CourierBusyError& e) {
+            EXPECT_EQ(e.statusCode(), c.status);
+            EXPECT_EQ(e.wait().count(), c.wait);
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(e.message(), c.message);
+            }
+        }
+    }
+
+    sim().answer(QString(), QStringLiteral("/reports/awb/tracking"), 502, "{}");
+    try {
+        courier->trackAwbs(account, { QStringLiteral("1") });
+        ADD_FAILURE() << "no failure";
+    } catch (const ServerErrorStatus& e) {
+        EXPECT_EQ(e.statusCode(), 502);
+        EXPECT_EQ(e.message(), QStringLiteral("HTTP/1.1 502 Bad Gateway"));
+    }
+}
 
 TEST_F(CourierTransport, RefusedConnectionNamesTheTransportError)
 {

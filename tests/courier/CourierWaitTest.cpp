@@ -139,4 +139,19 @@ TEST_F(CourierWaitTest, AbandonStopsATransferThatWaitsForItsAnswer)
     EXPECT_LT(elapsed.elapsed(), 4500);
 }
 
+// The courier's requested pause keeps a graphical program painting as a transfer does, and ends when given up.
+TEST_F(CourierWaitTest, PauseRunsThroughTheInstalledWait)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pauseForCourier({ QStringLiteral("pauza"), false }, std::chrono::milliseconds(300));
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_EQ(wait.names, QStringList { QStringLiteral("pauza") });
+
+    wait.abandonAfterMs = 100;
+    elapsed.start();
+    pauseForCourier({ QStringLiteral("pauza"), true }, std::chrono::seconds(30));
+    EXPECT_LT(elapsed.elapsed(), 2000);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void refusedDeletionAsksWhetherToForgetTheRecord();
     void bulkRefreshCanBeStoppedBetweenShipments();
     void bulkRefreshListsFailedShipmentsInAnErrorBox();
+    void bulkRefreshShowsTheCouriersWaitAndStopsDuringIt();
     void currentStatusIsShownInTheViewer();
 
 private:
@@ -678,8 +680,9 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
             m_window->shipmentGrid()->setCurrentRow(row);
     }
     QCOMPARE(shownShipmentValue("nr_awb"), nrAwb);
-    const QString message = QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la "
-                                           "FanCourier.")
+    // The order was not deleted at the courier (the operator dropped its record): nothing is said about it.
+    const QString message = QStringLiteral("AWB %1 nu mai este inregistrat in program; stergerea lui nu a mai fost "
+                                           "trimisa la FanCourier.")
                                 .arg(nrAwb);
 
     // The courier does not know the order; while the operator reads the question, another operator deletes the
@@ -710,7 +713,8 @@ void ActionsGuiTest::deletionStopsWhenItsShipmentIsNoLongerRecorded()
     click("BitBtn1");
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
     QCOMPARE(m_messages.last(),
-             QStringLiteral("AWB %1 nu mai este inregistrat in program; AWB-ul nu a fost sters la FanCourier.")
+             QStringLiteral("AWB %1 nu mai este inregistrat in program; stergerea lui nu a mai fost trimisa la "
+                            "FanCourier.")
                  .arg(thirdAwb));
     QCOMPARE(deletedPaths().size(), 1);
     QCOMPARE(m_world->sim.awbDeleted(thirdAwb), std::optional<bool>(false));
@@ -876,6 +880,74 @@ void ActionsGuiTest::bulkRefreshListsFailedShipmentsInAnErrorBox()
     // The grids were re-read before the box: the document shows its latest shipment's new status.
     QCOMPARE(m_window->documentGrid()->currentValue(QStringLiteral("status_awb")).toString(),
              QStringLiteral("AWB-ul a fost inregistrat de catre clientul expeditor"));
+    QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
+}
+
+void ActionsGuiTest::bulkRefreshShowsTheCouriersWaitAndStopsDuringIt()
+{
+    const DocumentKey key = addDoc("S1");
+    for (int i = 0; i < 3; ++i)
+        m_world->bookShipment(key, 10 - i);
+    search();
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = QStringLiteral("/reports/awb/tracking");
+    busy.status = 429;
+    busy.body = R"({"message":"Too Many Attempts."})";
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("1");
+    m_world->sim.script(busy);
+
+    // A wait that runs out: the window counts it down, then the same batch is asked again and answered.
+    QStringList waitLabels;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress"));
+        if (progress && progress->isVisible() && progress->labelText().startsWith(QStringLiteral("FanCourier"))
+            && !waitLabels.contains(progress->labelText()))
+            waitLabels << progress->labelText();
+    });
+    watcher.start();
+    click("ButtonPreluareStatus");
+    watcher.stop();
+    QCOMPARE(m_messages.last(), QStringLiteral("Statusurile au fost preluate"));
+    QVERIFY2(!waitLabels.isEmpty(), "the wait was never shown");
+    QCOMPARE(waitLabels.first(),
+             QStringLiteral("FanCourier a raspuns StatusCode = 429 si a cerut o pauza.\nCererea se trimite din nou "
+                            "peste 1 secunda."));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(2));
+
+    // A long wait, stopped from the window: the pass ends at once, the batch not asked again.
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("30");
+    busy.times = -1;
+    m_world->sim.script(busy);
+    m_messages.clear();
+    QString shown;
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress"));
+        if (!progress || !progress->isVisible() || progress->wasCanceled()
+            || !progress->labelText().startsWith(QStringLiteral("FanCourier")))
+            return;
+        shown = progress->labelText();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    stopper.start();
+    click("ButtonPreluareStatus");
+    stopper.stop();
+    QVERIFY2(elapsed.elapsed() < 10000, "the wait was not stopped");
+    QCOMPARE(shown,
+             QStringLiteral("FanCourier a raspuns StatusCode = 429 si a cerut o pauza.\nCererea se trimite din nou "
+                            "peste 30 de secunde."));
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(!m_messages.entries[0].isError);
+    QCOMPARE(m_messages.last(),
+             QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru 0 din 3 "
+                            "AWB-uri."));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(3));
     QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 }
 

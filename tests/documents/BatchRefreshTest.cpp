@@ -1,6 +1,10 @@
 // The bulk refresh asks the courier about many shipments per request and writes them in one statement.
 #include "ActionsTestBase.h"
 
+#include <QElapsedTimer>
+
+#include <chrono>
+
 namespace {
 
 const QString kPending = QStringLiteral("In asteptare");
@@ -234,33 +238,251 @@ TEST_F(BatchRefresh, RowsAreMatchedByNumberInAnyOrderAndSpelling)
     }
 }
 
-TEST_F(BatchRefresh, FailedBatchRequestKeepsTheBatchesWrittenBefore)
+// The courier stops the pass at the second batch: a server error at once, a busy courier once it stayed busy after
+// two waits. The first batch stays written; the numbers of the message are kept for whoever counts the unread.
+TEST_F(BatchRefresh, CourierStopsThePassAndTheBatchesWrittenBeforeStay)
 {
-    for (const QString& failing : { kAwbTracking, kOrderTracking }) {
-        SCOPED_TRACE(failing.toStdString());
+    struct Case
+    {
+        const char* name;
+        QString path;
+        int status;
+        std::size_t awbAsks; // of the pass, both batches
+        std::size_t orderAsks;
+    };
+    const Case cases[] = {
+        { "503 to the AWBs", kAwbTracking, 503, 2, 1 },
+        { "503 to the orders", kOrderTracking, 503, 2, 2 },
+        { "429 to the AWBs for good", kAwbTracking, 429, 4, 1 },
+        { "408 to the orders for good", kOrderTracking, 408, 2, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         book(120);
-        ScriptedAnswer unavailable;
-        unavailable.method = QStringLiteral("GET");
-        unavailable.path = failing;
-        unavailable.status = 503;
-        unavailable.body = "<html><body>Service Unavailable</body></html>";
-        unavailable.contentType = QStringLiteral("text/html");
-        const QString message = errorOf([&] {
-            actions.refreshAllStatuses([&](int current, int) {
+        ScriptedAnswer failing;
+        failing.method = QStringLiteral("GET");
+        failing.path = c.path;
+        failing.status = c.status;
+        failing.times = -1;
+        if (c.status >= 500) {
+            failing.body = "<html><body>Service Unavailable</body></html>";
+            failing.contentType = QStringLiteral("text/html");
+        } else {
+            failing.body = R"({"message":"Too Many Attempts."})";
+            failing.headers[QStringLiteral("Retry-After")] = QStringLiteral("1");
+        }
+        std::vector<int> waits;
+        StatusRefresh refresh(world.dmCon.conKorlin, world.dmColvarin, world.courier);
+        const StatusRefresh::Outcome outcome = refresh.refreshOpenShipments(
+            [&](int current, int) {
                 // Announced before the second batch's requests.
                 if (current == StatusRefresh::kBatchSize)
-                    world.sim.script(unavailable);
+                    world.sim.script(failing);
+                return true;
+            },
+            [&](int status, std::chrono::seconds wait) {
+                waits.push_back(status);
+                EXPECT_EQ(wait.count(), 1);
                 return true;
             });
-        });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("HTTP/1.1 503"))) << message;
+        EXPECT_EQ(outcome.stopStatus, c.status);
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_EQ(outcome.total, 120);
+        EXPECT_EQ(outcome.refreshed, 50);
+        EXPECT_EQ(outcome.unread, 70);
+        EXPECT_EQ(StatusRefresh::stopReport(outcome),
+                  QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = %1. Au fost "
+                                 "preluate statusurile pentru 50 din 120 AWB-uri; 70 nu au fost citite.")
+                      .arg(c.status));
+        EXPECT_EQ(waits, c.status >= 500 ? std::vector<int>() : std::vector<int>(2, c.status));
         const QStringList statuses = columnOfAll(QStringLiteral("status_awb"));
         EXPECT_EQ(statuses.mid(0, 50), QStringList(50, kRegistered));
         EXPECT_EQ(statuses.mid(50), QStringList(70, kNull));
         EXPECT_EQ(columnOfAll(QStringLiteral("status_order")).mid(50), QStringList(70, kNull));
-        EXPECT_EQ(world.requests(kAwbTracking).size(), 2u);
-        EXPECT_EQ(world.requests(kOrderTracking).size(), failing == kAwbTracking ? 1u : 2u);
+        // Only whole batches were asked: never an id alone.
+        const QStringList secondBatch = awbs.mid(50, 50);
+        const std::vector<QStringList> awbAsked = askedIds(world.requests(kAwbTracking));
+        EXPECT_EQ(awbAsked.size(), c.awbAsks);
+        for (std::size_t i = 1; i < awbAsked.size(); ++i)
+            EXPECT_EQ(awbAsked[i], secondBatch) << i;
+        EXPECT_EQ(world.requests(kOrderTracking).size(), c.orderAsks);
     }
+}
+
+// Before, a busy courier cost 1 + 50 requests per batch: every id was asked alone. Now the same batch is asked again
+// after the courier's wait, at most twice, and the pass goes on when it is answered.
+TEST_F(BatchRefresh, BusyCourierIsAskedTheSameBatchAgainAtMostTwice)
+{
+    struct Case
+    {
+        const char* name;
+        QString path;
+        int status;
+        int times; // below 0: for good
+        const char* retryAfter; // empty: not sent
+        std::vector<int> waits; // seconds, as the pass was told
+        std::size_t awbAsks;
+        std::size_t orderAsks;
+    };
+    const Case cases[] = {
+        { "429 twice, then answered", kAwbTracking, 429, 2, "1", { 1, 1 }, 3, 1 },
+        { "408 without Retry-After", kAwbTracking, 408, 1, "", { 5 }, 2, 1 },
+        { "429 to the orders, Retry-After 0", kOrderTracking, 429, 1, "0", { 0 }, 1, 2 },
+        { "429 for good", kAwbTracking, 429, -1, "1", { 1, 1 }, 3, 0 },
+        { "408 to the orders for good", kOrderTracking, 408, -1, "1", { 1, 1 }, 1, 3 },
+        { "503", kAwbTracking, 503, 1, "", {}, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book(5);
+        ScriptedAnswer busy;
+        busy.method = QStringLiteral("GET");
+        busy.path = c.path;
+        busy.status = c.status;
+        busy.times = c.times;
+        busy.body = R"({"message":"Too Many Attempts."})";
+        if (*c.retryAfter)
+            busy.headers[QStringLiteral("Retry-After")] = QString::fromLatin1(c.retryAfter);
+        world.sim.script(busy);
+        std::vector<int> waits;
+        const StatusRefresh::BusyWait wait = [&](int status, std::chrono::seconds seconds) {
+            EXPECT_EQ(status, c.status);
+            waits.push_back(int(seconds.count()));
+            return true;
+        };
+
+        QString message;
+        const QString error = errorOf([&] { message = actions.refreshAllStatuses({}, {}, wait); });
+        const bool stopped = c.times < 0 || c.status >= 500;
+        EXPECT_EQ(waits, c.waits);
+        for (const QStringList& asked : askedIds(world.requests(kAwbTracking)))
+            EXPECT_EQ(asked, awbs);
+        for (const QStringList& asked : askedIds(world.requests(kOrderTracking)))
+            EXPECT_EQ(asked, orders);
+        EXPECT_EQ(world.requests(kAwbTracking).size(), c.awbAsks);
+        EXPECT_EQ(world.requests(kOrderTracking).size(), c.orderAsks);
+        if (stopped) {
+            EXPECT_EQ(error,
+                      QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = %1. Au fost "
+                                     "preluate statusurile pentru 0 din 5 AWB-uri; 5 nu au fost citite.")
+                          .arg(c.status));
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(5, kNull));
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(5, kNull));
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(message, ShipmentActions::statusesRefreshedMessage);
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(5, kRegistered));
+            EXPECT_EQ(columnOfAll(QStringLiteral("status_order")), QStringList(5, kPending));
+        }
+    }
+}
+
+// Two asks again per batch, whichever of its requests the courier keeps busy; the next batch starts afresh.
+TEST_F(BatchRefresh, AsksAgainAreCountedPerBatch)
+{
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = kAwbTracking;
+    busy.status = 429;
+    busy.times = 2;
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("0");
+    const StatusRefresh::BusyWait wait = [](int, std::chrono::seconds) {
+        return true;
+    };
+
+    book(120);
+    const QString message = actions.refreshAllStatuses(
+        [&](int current, int total) {
+            if (current % StatusRefresh::kBatchSize == 0 && current < total)
+                world.sim.script(busy);
+            return true;
+        },
+        {}, wait);
+    EXPECT_EQ(message, ShipmentActions::statusesRefreshedMessage);
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 9u);
+    EXPECT_EQ(world.requests(kOrderTracking).size(), 3u);
+    EXPECT_EQ(columnOfAll(QStringLiteral("status_awb")), QStringList(120, kRegistered));
+
+    // Once busy to the AWBs, then twice to the orders of the same batch: the third wait is one too many.
+    book(3);
+    busy.times = 1;
+    world.sim.script(busy);
+    busy.path = kOrderTracking;
+    busy.times = 2;
+    world.sim.script(busy);
+    EXPECT_EQ(
+        errorOf([&] { actions.refreshAllStatuses({}, {}, wait); }),
+        QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = 429. Au fost preluate "
+                       "statusurile pentru 0 din 3 AWB-uri; 3 nu au fost citite."));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 2u);
+    EXPECT_EQ(world.requests(kOrderTracking).size(), 2u);
+}
+
+// What a batch's answer lacks is asked alone; a busy answer to that is asked again, not taken as the id's error.
+TEST_F(BatchRefresh, IdAskedAloneIsAskedAgainWhenTheCourierIsBusy)
+{
+    book(3);
+    s_sim->answer(QStringLiteral("GET"), kAwbTracking, 200,
+                  trackingAnswer({ awbRow(awbs[0], QStringLiteral("C0"), QStringLiteral("Expeditie ridicata"),
+                                          QStringLiteral("2025-09-01 09:00:00")),
+                                   awbRow(awbs[2], QStringLiteral("C0"), QStringLiteral("Expeditie ridicata"),
+                                          QStringLiteral("2025-09-01 09:00:00")) }));
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = kAwbTracking;
+    busy.status = 429;
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("1");
+    world.sim.script(busy);
+    int waits = 0;
+
+    EXPECT_EQ(actions.refreshAllStatuses({}, {},
+                                         [&](int, std::chrono::seconds) {
+                                             ++waits;
+                                             return true;
+                                         }),
+              ShipmentActions::statusesRefreshedMessage);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(askedIds(world.requests(kAwbTracking)), (std::vector<QStringList> { awbs, { awbs[1] }, { awbs[1] } }));
+    EXPECT_EQ(
+        columnOfAll(QStringLiteral("status_awb")),
+        (QStringList { QStringLiteral("Expeditie ridicata"), kRegistered, QStringLiteral("Expeditie ridicata") }));
+}
+
+TEST_F(BatchRefresh, StoppedDuringTheWaitTheBatchIsNotAskedAgain)
+{
+    book(5);
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = kAwbTracking;
+    busy.status = 429;
+    busy.times = -1;
+    world.sim.script(busy);
+
+    const QString message = actions.refreshAllStatuses({}, {}, [](int, std::chrono::seconds) { return false; });
+    EXPECT_EQ(message,
+              QStringLiteral("Preluarea statusurilor a fost oprita. Au fost preluate statusurile pentru 0 din 5 "
+                             "AWB-uri."));
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 1u);
+    EXPECT_EQ(world.requests(kOrderTracking).size(), 0u);
+}
+
+// Without a window to show it, the pass still waits what the courier asked, and no longer.
+TEST_F(BatchRefresh, PassWaitsTheRetryAfterByItself)
+{
+    book(2);
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = kAwbTracking;
+    busy.status = 429;
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("1");
+    world.sim.script(busy);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(actions.refreshAllStatuses(), ShipmentActions::statusesRefreshedMessage);
+    EXPECT_GE(elapsed.elapsed(), 1000);
+    EXPECT_LT(elapsed.elapsed(), 4000);
+    EXPECT_EQ(world.requests(kAwbTracking).size(), 2u);
 }
 
 // A shipment's failure quotes its own row of the batch's answer, not the whole answer.

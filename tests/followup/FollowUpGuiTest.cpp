@@ -398,17 +398,7 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
 
-    m_messages.clear();
-    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500,
-                        R"({"status":"error","message":"Eroare interna"})");
-    click("ButtonCautaUrmarire");
-    QCOMPARE(m_messages.entries.size(), std::size_t(1));
-    QVERIFY(m_messages.entries.front().isError);
-    QVERIFY2(m_messages.last().contains(QStringLiteral("500")), qPrintable(m_messages.last()));
-    QCOMPARE(m_window->grid()->result().rowCount(), 8);
-    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
-
-    // The database gone for the list's round trip: the same.
+    // The database gone for the list's round trip: the list stays.
     m_messages.clear();
     scriptPass();
     m_world->exec(QStringLiteral("alter table doc rename to doc_ascuns"));
@@ -418,6 +408,24 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     QVERIFY(m_messages.entries.front().isError);
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+
+    // A pass the courier stops lists what it read (here only the return finished earlier) and counts the rest as
+    // unread, the first of them named, before its message.
+    m_messages.clear();
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500,
+                        R"({"status":"error","message":"Eroare interna"})");
+    click("ButtonCautaUrmarire");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries.front().isError);
+    QVERIFY2(m_messages.last().startsWith(
+                 QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = 500. Au fost "
+                                "preluate statusurile pentru 0 din 10 AWB-uri; 10 nu au fost citite.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(listed(), QStringLiteral("Retur 9302"));
+    QVERIFY2(this->summary().endsWith(
+                 QStringLiteral("   Necitite: 10 (AWB 9301: nu a fost citit, FanCourier a raspuns StatusCode = 500)")),
+             qPrintable(this->summary()));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (1, 10 necitite)"));
 }
 
 void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
@@ -480,10 +488,15 @@ void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
     QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(1));
     QCOMPARE(m_world->requests(QStringLiteral("/reports/orders/tracking")).size(), std::size_t(1));
 
-    // A pass the courier stops leaves the caption as it was, and so does a count that cannot be made.
+    // A pass the courier stops is counted as far as it got, its unasked shipments as unread.
+    m_messages.clear();
     m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500, "{}");
     bulkRefresh();
-    QCOMPARE(button->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns "
+                                                         "StatusCode = 500.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (1, 10 necitite)"));
+    // A count that cannot be made leaves the caption as it was.
     m_messages.clear();
     m_world->exec(QStringLiteral("update awb_terti_fan set data_finalizare_order = null"));
     scriptPass();
@@ -491,7 +504,7 @@ void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
         [](const StatusRefresh::Outcome&) -> TfRepServCauta::FollowUpCount { throw AppError(QStringLiteral("x")); });
     child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
-    QCOMPARE(button->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (1, 10 necitite)"));
 }
 
 void FollowUpGuiTest::windowShowsTheListOfTheLastPass()
@@ -598,6 +611,46 @@ void FollowUpGuiTest::unreadShipmentsAreCountedApart()
     QVERIFY2(summary().contains(QStringLiteral("   Necitite: 1 (AWB 9503: (Eroare status AWB) - In Content nu se "
                                                "gaseste \"events\" sau \"message\".")),
              qPrintable(summary()));
+
+    // A busy courier, still busy after the batch was asked again twice, stops the pass: every shipment it did not
+    // read counts.
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = QStringLiteral("/reports/awb/tracking");
+    busy.status = 429;
+    busy.body = R"({"message":"Too Many Attempts."})";
+    busy.headers = { { QStringLiteral("Retry-After"), QStringLiteral("0") } };
+    busy.times = 3;
+    m_world->sim.script(busy);
+    m_messages.clear();
+    bulkRefresh();
+    QVERIFY2(m_messages.last()
+                 == QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = "
+                                   "429. Au fost preluate statusurile pentru 0 din 3 AWB-uri; 3 nu au "
+                                   "fost citite."),
+             qPrintable(m_messages.last()));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0, 3 necitite)"));
+    QVERIFY2(summary().endsWith(
+                 QStringLiteral("   Necitite: 3 (AWB 9501: nu a fost citit, FanCourier a raspuns StatusCode = 429)")),
+             qPrintable(summary()));
+
+    // A pass that the operator stops leaves the caption and the list as they were.
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* progress : top->findChildren<QProgressDialog*>(QStringLiteral("RefreshProgress"))) {
+                if (progress->isVisible() && !progress->wasCanceled())
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        }
+    });
+    const QString before = summary();
+    stopper.start();
+    bulkRefresh();
+    stopper.stop();
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0, 3 necitite)"));
+    QCOMPARE(summary(), before);
 
     // Every open shipment read: the unread count goes.
     m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,

@@ -224,7 +224,16 @@ TEST_F(CourierFaults, BulkRefreshStopsAtTheBatchItCouldNotRead)
             EXPECT_NE(world->column(awbs[1], QStringLiteral("data_finalizare_awb")), QStringLiteral("<null>"));
             EXPECT_NE(world->column(awbs[2], QStringLiteral("status_awb")), QStringLiteral("<null>"));
         } else {
-            expectFailure(c, message, QStringLiteral("(Eroare status AWB) - Content = "));
+            if (c.fault == Fault::Status500 || c.fault == Fault::Status503) {
+                // The pass ends with the courier's status and its count, not with the transport's words.
+                m_messages << message;
+                EXPECT_EQ(message,
+                          QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = %1. Au "
+                                         "fost preluate statusurile pentru 0 din 3 AWB-uri; 3 nu au fost citite.")
+                              .arg(c.fault == Fault::Status500 ? 500 : 503));
+            } else {
+                expectFailure(c, message, QStringLiteral("(Eroare status AWB) - Content = "));
+            }
             for (const QString& nrAwb : awbs)
                 EXPECT_EQ(world->column(nrAwb, QStringLiteral("status_awb")), QStringLiteral("<null>"));
         }

@@ -7,6 +7,7 @@
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupPreparation.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtCore/qtestsupport_core.h>
@@ -245,6 +246,51 @@ TEST_F(PickupGenerate, FailedUndoNamesBothFailuresAndWhatIsLeft)
         << insertCase.toStdString();
     EXPECT_EQ(sim.awbDeleted(awb), true);
     EXPECT_EQ(ordersDeleted(sim), std::vector<bool> { false });
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(advisoryLocks(), 0);
+}
+
+// A busy courier did nothing: the undo waits what it asked and asks again, twice at most, before it reports the AWB.
+TEST_F(PickupGenerate, UndoWaitsOutABusyCourier)
+{
+    const char* noCourier = R"({"status":"fail","message":"No courier"})";
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("DELETE");
+    busy.path = QStringLiteral("awb");
+    busy.status = 429;
+    busy.body = R"({"message":"Too Many Attempts."})";
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("1");
+
+    // Busy once: one second later the AWB is deleted, and the message is the order's failure alone.
+    failNext("POST", "order", noCourier);
+    sim.script(busy);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(generateError().toStdString(), std::string("(Eroare Order) - StatusCode = 422, content = ") + noCourier);
+    EXPECT_GE(elapsed.elapsed(), 1000);
+    EXPECT_EQ(calls(sim),
+              (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /awb", "DELETE /awb" }));
+    EXPECT_EQ(sim.awbDeleted(createdAwb(sim)), true);
+
+    // Busy for good: three asks, then the AWB is named as left at the courier, with the status.
+    sim.reset();
+    proc.vTokenFanCourier.clear();
+    failNext("POST", "order", noCourier);
+    busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("0");
+    busy.times = -1;
+    sim.script(busy);
+    const QString message = generateError();
+    const QString awb = createdAwb(sim);
+    EXPECT_TRUE(message.endsWith(
+        QStringLiteral("\nAnularea AWB %1 a esuat: FanCourier a raspuns StatusCode = 429 la stergerea AWB-ului %1: "
+                       "stergerea nu a fost facuta; se poate cere din nou.\n"
+                       "Au ramas la FanCourier, neinregistrate in program: AWB %1. Stergeti-le manual.")
+            .arg(awb)))
+        << message.toStdString();
+    EXPECT_EQ(
+        calls(sim),
+        (std::vector<std::string> { "POST /intern-awb", "POST /order", "DELETE /awb", "DELETE /awb", "DELETE /awb" }));
+    EXPECT_EQ(sim.awbDeleted(awb), false);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(advisoryLocks(), 0);
 }

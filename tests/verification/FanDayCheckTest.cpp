@@ -428,6 +428,45 @@ TEST_F(VerificationTest, RefusalOfAnAlreadyDeletedAwbIsShownAsItCame)
     EXPECT_TRUE(lines().empty()) << "the day was read again: the AWB is gone";
 }
 
+// A busy courier is no refusal: nothing was deleted, the line stays, and the status is named; pressed again, it goes.
+TEST_F(VerificationTest, BusyCourierDeletesNothingAndSaysToTryAgain)
+{
+    for (const auto& [path, status] :
+         { std::pair { QStringLiteral("/order"), 408 }, std::pair { QStringLiteral("/awb"), 429 } }) {
+        SCOPED_TRACE(path.toStdString());
+        sim().reset();
+        world->courier.vTokenFanCourier.clear();
+        const bool order = path == QLatin1String("/order");
+        const QString awb = bookAwbs(1).at(0);
+        const QString id = order ? bookOrder(awb) : QString();
+        ageBeyondGenerations();
+        check->search(today());
+        const QString tip = order ? FanDayCheck::tipComanda : FanDayCheck::tipAwb;
+        const QString numar = order ? id : awb;
+        ScriptedAnswer busy;
+        busy.method = QStringLiteral("DELETE");
+        busy.path = path;
+        busy.status = status;
+        busy.body = R"({"message":"Too Many Attempts."})";
+        busy.headers[QStringLiteral("Retry-After")] = QStringLiteral("2");
+        sim().script(busy);
+
+        EXPECT_EQ(
+            errorOf([&] { check->deleteAtCourier(rowOf(tip, numar)); }),
+            QStringLiteral("FanCourier a raspuns StatusCode = %1 la stergerea %2 %3: stergerea nu a fost facuta; "
+                           "se poate cere din nou peste 2 secunde.")
+                .arg(QString::number(status), order ? QStringLiteral("comenzii") : QStringLiteral("AWB-ului"), numar));
+        EXPECT_EQ(deletions().size(), 1u);
+        EXPECT_EQ(order ? sim().orderDeleted(id) : sim().awbDeleted(awb), false);
+        const int row = rowOf(tip, numar);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(lines()[static_cast<std::size_t>(row)].stare, FanDayCheck::stareDoarLaFan);
+
+        check->deleteAtCourier(row);
+        EXPECT_EQ(order ? sim().orderDeleted(id) : sim().awbDeleted(awb), true);
+    }
+}
+
 TEST_F(VerificationTest, DayOfTwoHundredFiftyAwbsIsReadInThreePages)
 {
     const QStringList numbers = bookAwbs(250);
