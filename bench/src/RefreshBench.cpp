@@ -17,6 +17,8 @@
 #include "followup/FollowUpSearch.h"
 #include "followup/ReturnNames.h"
 
+#include <QTimeZone>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -47,11 +49,52 @@ std::string isoTimestamp(std::string courierDate)
 
 constexpr Oid kInt4Oid = 23;
 
-std::optional<QDateTime> courierMoment(const std::string& text)
+// "yyyy-mm-dd hh:mm:ss" (a "T" or fractions allowed, as the server writes timestamps) read digit by digit.
+std::optional<QDateTime> courierMoment(const char* text)
 {
-    const QDateTime moment =
-        QDateTime::fromString(QString::fromStdString(text).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    int v[6] = {};
+    const int widths[6] = { 4, 2, 2, 2, 2, 2 };
+    const char* at = text;
+    for (int part = 0; part < 6; ++part) {
+        if (part > 0) {
+            if (*at == '\0')
+                return std::nullopt;
+            ++at;
+        }
+        for (int i = 0; i < widths[part]; ++i, ++at) {
+            if (*at < '0' || *at > '9')
+                return std::nullopt;
+            v[part] = v[part] * 10 + (*at - '0');
+        }
+    }
+    const QDateTime moment(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]), QTimeZone::utc());
     return moment.isValid() ? std::optional<QDateTime>(moment) : std::nullopt;
+}
+
+// info.pickupDate of a stored pickup order, read with rapidjson.
+QDate pickupDateIn(const char* jsonOrder)
+{
+    rapidjson::Document document;
+    document.Parse(jsonOrder);
+    if (document.HasParseError() || !document.IsObject())
+        return QDate();
+    const auto info = document.FindMember("info");
+    if (info == document.MemberEnd() || !info->value.IsObject())
+        return QDate();
+    const auto date = info->value.FindMember("pickupDate");
+    if (date == info->value.MemberEnd() || !date->value.IsString() || date->value.GetStringLength() != 10)
+        return QDate();
+    const char* text = date->value.GetString();
+    int v[3] = {};
+    const int starts[3] = { 0, 5, 8 }, widths[3] = { 4, 2, 2 };
+    for (int part = 0; part < 3; ++part) {
+        for (int i = starts[part]; i < starts[part] + widths[part]; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return QDate();
+            v[part] = v[part] * 10 + (text[i] - '0');
+        }
+    }
+    return QDate(v[0], v[1], v[2]);
 }
 
 BarePg::Param typeParam(const QVariant& type)
@@ -64,7 +107,7 @@ std::optional<FollowUpEvent> eventOf(const TrackedEvent& tracked)
     if (tracked.id.empty())
         return std::nullopt;
     return FollowUpEvent { QString::fromStdString(tracked.id), QString::fromStdString(tracked.name),
-                           courierMoment(tracked.date) };
+                           courierMoment(tracked.date.c_str()) };
 }
 
 // The bare-library pass: the same statement, the same batched requests on one libcurl handle, the same one
@@ -138,7 +181,7 @@ public:
                 FollowUpFacts facts;
                 facts.awb = eventOf(awb);
                 facts.awbFinished = isOneOf(awb.id, { "S2", "S43" });
-                facts.pickupDate = pickupDateOf(QString::fromUtf8(PQgetvalue(rows, row, jsonOrder)));
+                facts.pickupDate = pickupDateIn(PQgetvalue(rows, row, jsonOrder));
                 facts.dataInsAwb = courierMoment(PQgetvalue(rows, row, dataInsAwb)).value_or(QDateTime());
                 if (!PQgetisnull(rows, row, orderDone))
                     facts.order = FollowUpEvent { QString(), QString::fromUtf8(PQgetvalue(rows, row, statusOrder)),

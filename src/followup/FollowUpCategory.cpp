@@ -1,8 +1,6 @@
 #include "FollowUpCategory.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include "courier/JsonRead.h"
 
 #include <algorithm>
 
@@ -104,9 +102,12 @@ int workingDaysAfter(const QDate& from, const QDate& to)
 
 QDate pickupDateOf(const QString& jsonOrder)
 {
-    const QJsonValue value = QJsonDocument::fromJson(jsonOrder.toUtf8()).object().value(QStringLiteral("info"));
-    const QString text = value.toObject().value(QStringLiteral("pickupDate")).toString().trimmed();
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    // Read for every shipment of a pass: rapidjson and the ISO reader, not a document tree and a format parser.
+    const JsonRead json(jsonOrder);
+    const rapidjson::Value* value = json.find(QStringLiteral("info.pickupDate"));
+    if (!value || !value->IsString())
+        return QDate();
+    return QDate::fromString(QString::fromUtf8(value->GetString(), value->GetStringLength()).trimmed(), Qt::ISODate);
 }
 
 const QList<FollowUpReturnEvent>& followUpReturnEvents()

@@ -70,19 +70,34 @@ std::optional<FollowUpEvent> eventOf(const std::optional<TrackedStatus>& tracked
     return FollowUpEvent { tracked->eventId, tracked->status, readCourierDateTime(tracked->eventDate) };
 }
 
-FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows)
+// The columns of the open list that the facts come from, found once for the pass.
+struct FactColumns
+{
+    explicit FactColumns(const PgResult& rows)
+        : orderDone(rows.requireColumn(QStringLiteral("data_finalizare_order")))
+        , statusOrder(rows.requireColumn(QStringLiteral("status_order")))
+        , jsonOrder(rows.requireColumn(QStringLiteral("json_order")))
+        , dataInsAwb(rows.requireColumn(QStringLiteral("data_ins_awb")))
+    { }
+
+    int orderDone;
+    int statusOrder;
+    int jsonOrder;
+    int dataInsAwb;
+};
+
+FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows, const FactColumns& columns)
 {
     FollowUpFacts facts;
     facts.awb = eventOf(passed.awb);
     facts.awbFinished = passed.awb && !passed.awb->dataFinalizare.isEmpty();
     facts.order = eventOf(passed.order);
     // An order already final is not asked about again; its last event is what the row recorded of it.
-    const int orderDone = rows.requireColumn(QStringLiteral("data_finalizare_order"));
-    if (!passed.order && !rows.isNull(passed.row, orderDone))
-        facts.order = FollowUpEvent { QString(), rows.text(passed.row, QStringLiteral("status_order")),
-                                      rows.toDateTime(passed.row, orderDone) };
-    facts.pickupDate = pickupDateOf(rows.text(passed.row, QStringLiteral("json_order")));
-    facts.dataInsAwb = rows.toDateTime(passed.row, rows.requireColumn(QStringLiteral("data_ins_awb")));
+    if (!passed.order && !rows.isNull(passed.row, columns.orderDone))
+        facts.order = FollowUpEvent { QString(), rows.text(passed.row, columns.statusOrder),
+                                      rows.toDateTime(passed.row, columns.orderDone) };
+    facts.pickupDate = pickupDateOf(rows.text(passed.row, columns.jsonOrder));
+    facts.dataInsAwb = rows.toDateTime(passed.row, columns.dataInsAwb);
     return facts;
 }
 
@@ -92,10 +107,11 @@ FollowUpList FollowUpSearch::listOf(const StatusRefresh::Outcome& outcome, const
 {
     const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
     QJsonArray lines;
+    const FactColumns columns(outcome.shipments);
     for (const StatusRefresh::Passed& passed : outcome.passed) {
         if (passed.failed)
             continue;
-        const std::optional<FollowUpLine> line = classifyFollowUp(factsOf(passed, outcome.shipments), today);
+        const std::optional<FollowUpLine> line = classifyFollowUp(factsOf(passed, outcome.shipments, columns), today);
         if (!line)
             continue;
         QJsonObject json {
