@@ -181,7 +181,7 @@ public:
                 FollowUpFacts facts;
                 facts.awb = eventOf(awb);
                 facts.awbFinished = isOneOf(awb.id, { "S2", "S43" });
-                facts.pickupDate = pickupDateIn(PQgetvalue(rows, row, jsonOrder));
+
                 facts.dataInsAwb = courierMoment(PQgetvalue(rows, row, dataInsAwb)).value_or(QDateTime());
                 if (!PQgetisnull(rows, row, orderDone))
                     facts.order = FollowUpEvent { QString(), QString::fromUtf8(PQgetvalue(rows, row, statusOrder)),
@@ -211,6 +211,8 @@ public:
                     }
                 }
                 w.EndObject();
+                if (followUpNeedsPickupDate(facts))
+                    facts.pickupDate = pickupDateIn(PQgetvalue(rows, row, jsonOrder));
                 writeLine(linesWriter, PQgetvalue(rows, row, nrAwb), classifyFollowUp(facts, today));
             }
             w.EndArray();

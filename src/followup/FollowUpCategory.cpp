@@ -1,6 +1,6 @@
 #include "FollowUpCategory.h"
 
-#include "courier/JsonRead.h"
+#include <rapidjson/document.h>
 
 #include <algorithm>
 
@@ -100,14 +100,27 @@ int workingDaysAfter(const QDate& from, const QDate& to)
     return days;
 }
 
+QDate pickupDateOf(QByteArrayView jsonOrder)
+{
+    // Read for shipments of a pass: rapidjson on the stored bytes and the ISO reader, not a document tree and a
+    // format parser.
+    rapidjson::Document json;
+    json.Parse(jsonOrder.data(), std::size_t(jsonOrder.size()));
+    if (json.HasParseError() || !json.IsObject())
+        return QDate();
+    const auto info = json.FindMember("info");
+    if (info == json.MemberEnd() || !info->value.IsObject())
+        return QDate();
+    const auto date = info->value.FindMember("pickupDate");
+    if (date == info->value.MemberEnd() || !date->value.IsString())
+        return QDate();
+    return QDate::fromString(QString::fromUtf8(date->value.GetString(), date->value.GetStringLength()).trimmed(),
+                             Qt::ISODate);
+}
+
 QDate pickupDateOf(const QString& jsonOrder)
 {
-    // Read for every shipment of a pass: rapidjson and the ISO reader, not a document tree and a format parser.
-    const JsonRead json(jsonOrder);
-    const rapidjson::Value* value = json.find(QStringLiteral("info.pickupDate"));
-    if (!value || !value->IsString())
-        return QDate();
-    return QDate::fromString(QString::fromUtf8(value->GetString(), value->GetStringLength()).trimmed(), Qt::ISODate);
+    return pickupDateOf(QByteArrayView(jsonOrder.toUtf8()));
 }
 
 const QList<FollowUpReturnEvent>& followUpReturnEvents()
@@ -115,15 +128,28 @@ const QList<FollowUpReturnEvent>& followUpReturnEvents()
     return kAwbReturn;
 }
 
+namespace {
+
+// Any event of the AWB but "not shipped" means the courier has the parcel: whatever the pickup order says, a second
+// pickup is not what it needs.
+bool pickedUp(const FollowUpFacts& facts)
+{
+    return facts.awb && facts.awb->id.trimmed() != kAwbNotShipped;
+}
+
+} // namespace
+
+bool followUpNeedsPickupDate(const FollowUpFacts& facts)
+{
+    return facts.order && !pickedUp(facts) && listed(kOrderWaiting, facts.order->id.trimmed());
+}
+
 std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const QDate& today)
 {
     const QString awbId = facts.awb ? facts.awb->id.trimmed() : QString();
     if (awbId == kAwbDelivered)
         return std::nullopt;
-    // Any event of the AWB but "not shipped" means the courier has the parcel: whatever the pickup order says, a
-    // second pickup is not what it needs.
-    const bool pickedUp = facts.awb && awbId != kAwbNotShipped;
-    if (facts.order && !pickedUp) {
+    if (facts.order && !pickedUp(facts)) {
         const QString id = facts.order->id.trimmed();
         if (listed(kOrderMissed, id))
             return lineFor(FollowUpCategory::RidicareRatata, *facts.order, today);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -41,7 +42,7 @@ struct FollowUpFacts
     std::optional<FollowUpEvent> awb; // nothing: the AWB has no event yet
     std::optional<FollowUpEvent> order; // nothing: no order, or no event of it
     bool awbFinished = false;
-    QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable
+    QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable, or not read
     QDateTime dataInsAwb;
 };
 
@@ -71,5 +72,9 @@ std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const Q
 // Monday-to-Friday dates after `from` up to and including `to`; holidays count as working days.
 int workingDaysAfter(const QDate& from, const QDate& to);
 
+// Whether the category depends on the pickup date: reading it from the stored JSON is the dearest part of the facts.
+bool followUpNeedsPickupDate(const FollowUpFacts& facts);
+
 // The pickup date of a stored pickup-order JSON ("info.pickupDate"); invalid when missing or unreadable.
+QDate pickupDateOf(QByteArrayView jsonOrder); // UTF-8
 QDate pickupDateOf(const QString& jsonOrder);

@@ -96,7 +96,9 @@ FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows,
     if (!passed.order && !rows.isNull(passed.row, columns.orderDone))
         facts.order = FollowUpEvent { QString(), rows.text(passed.row, columns.statusOrder),
                                       rows.toDateTime(passed.row, columns.orderDone) };
-    facts.pickupDate = pickupDateOf(rows.text(passed.row, columns.jsonOrder));
+    if (followUpNeedsPickupDate(facts))
+        facts.pickupDate = pickupDateOf(
+            QByteArrayView(rows.raw(passed.row, columns.jsonOrder), rows.rawLength(passed.row, columns.jsonOrder)));
     facts.dataInsAwb = rows.toDateTime(passed.row, columns.dataInsAwb);
     return facts;
 }
