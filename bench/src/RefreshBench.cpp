@@ -482,21 +482,22 @@ int runRefresh(const BenchEnv& env)
                      + formatMs(before.medianCpu()) + ").");
     }
     sim.setLatency(0);
-    report::note("Refresh: the program's pass is the button handler as the application wires it (progress window, "
-                 "the pass, the lists re-read, the follow-up list of the pass kept for its window and counted for the "
-                 "caption, the final message); the limit does the same batched requests (up to "
-                 + std::to_string(StatusRefresh::kBatchSize)
-                 + " AWBs or orders each) on one libcurl handle, the same one statement per batch through libpq, "
-                   "the lists' re-read (one day listed) and the follow-up list (the same categories, the same one "
-                   "statement; the courier's event list read once, as the program reads it once a day). The one-by-one "
-                   "pass is the single-shipment path of the "
-                   "program (one AWB request, one order request, one update per shipment), as the bulk refresh was "
-                   "before batching. Before every pass the rows and the simulator's tracking are put back, so every "
-                   "side sees the same answers (AWB: "
-                 + std::to_string(RefreshSet::awbEvents) + " events, order: " + std::to_string(RefreshSet::orderEvents)
-                 + " events). HTTPS to the simulator on loopback, its latency (--latency-ms) waited before every "
-                   "answer; PostgreSQL through a TCP proxy in the benchmark that holds every piece of data for the "
-                   "given time in each direction, for the program and the limit alike. The connection counts are "
-                   "the simulator's (GET /__control/connections before and after each pass).");
+    report::note(
+        "Refresh: the program's pass is the button handler as the application wires it (progress window, "
+        "the pass, the lists re-read, the follow-up list of the pass kept for its window and counted for the "
+        "caption, the final message); the limit does the same batched requests (up to "
+        + std::to_string(StatusRefresh::kBatchSize)
+        + " AWBs or orders each) on one libcurl handle, the same one statement per batch through libpq, "
+          "the lists' re-read (one day listed) and the follow-up list (the same categories, the same one "
+          "statement; the courier's event list read once, as the program reads it once a day). The one-by-one "
+          "pass is the single-shipment path of the "
+          "program (one AWB request, one order request, one update per shipment), as the bulk refresh was "
+          "before batching. Before every pass the rows and the simulator's tracking are put back and the table "
+          "vacuumed, so every side sees the same answers and the same table (AWB: "
+        + std::to_string(RefreshSet::awbEvents) + " events, order: " + std::to_string(RefreshSet::orderEvents)
+        + " events). HTTPS to the simulator on loopback, its latency (--latency-ms) waited before every "
+          "answer; PostgreSQL through a TCP proxy in the benchmark that holds every piece of data for the "
+          "given time in each direction, for the program and the limit alike. The connection counts are "
+          "the simulator's (GET /__control/connections before and after each pass).");
     return 0;
 }
