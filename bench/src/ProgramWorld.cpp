@@ -35,7 +35,10 @@ ProgramWorld::ProgramWorld(const BenchEnv& env)
     , dmColvarin(dmCon.conKorlin)
     , procAwbTerti(courierOptionsFor(env))
     , fRepServCauta(dmCon, dmColvarin, procAwbTerti, messages, pickupForm, fJsonPretty, fileOpener)
+    , fUrmarireFan(dmCon, dmColvarin, procAwbTerti, messages, fRepServCauta)
 {
+    fRepServCauta.setFollowUpCounter(
+        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.passDone(outcome); });
     dmCon.glUser = QStringLiteral("ana.pop");
     dmCon.glDataBase = dmCon.conKorlin.database();
     dmCon.glUserRol = QStringLiteral("AWB");

@@ -8,14 +8,16 @@
 #include "documents/PickupFormLauncher.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
+#include "followup/TfUrmarireFan.h"
 
 #include <QDate>
 
 struct BenchEnv;
 
 // The parts of a logged-in program that the measurements drive: the connection module pointed at the benchmark
-// database, the courier configuration pointed at the simulator, and the real document window. Message boxes are
-// recorded instead of shown; the pickup form is never opened.
+// database, the courier configuration pointed at the simulator, and the real document window with the follow-up
+// window wired to it as the application wires them (the bulk refresh ends with the follow-up count). Message boxes
+// are recorded instead of shown; the pickup form is never opened.
 class ProgramWorld
 {
 public:
@@ -35,6 +37,7 @@ public:
     TfProcAwbTerti procAwbTerti;
     TfJsonPretty fJsonPretty;
     TfRepServCauta fRepServCauta;
+    TfUrmarireFan fUrmarireFan;
 };
 
 // The deployment settings of the benchmark's cluster.

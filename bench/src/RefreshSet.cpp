@@ -48,6 +48,11 @@ void RefreshSet::prepare()
     m_pg.exec("update awb_terti_fan a set data_awb = s.data_awb + (current_date - m.anchor), "
               "status_awb = s.status_awb, status_order = s.status_order, data_finalizare_awb = null, "
               "data_finalizare_order = null from bench_refresh_set s, bench_meta m where a.nr_awb = s.nr_awb");
+    // Every pass rewrites a thousand rows: without a vacuum between passes the table drifts (the pages the passes
+    // touched are no longer all-visible, the planner's statistics follow later), and after a dozen passes the
+    // document list's plan reads the whole table, some hundred milliseconds more for the program and the limit alike.
+    // Vacuumed, every pass finds the table as autovacuum keeps a live one.
+    m_pg.exec("vacuum awb_terti_fan");
     for (std::size_t i = 0; i < m_awbs.size(); ++i) {
         m_sim.setAwbEvents(m_awbs[i], awbEvents);
         m_sim.setOrderEvents(m_orders[i], orderEvents);

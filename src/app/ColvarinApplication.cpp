@@ -38,7 +38,7 @@ void ColvarinApplication::wire()
                      &TfVerificareFan::showOrRaise);
     QObject::connect(&fRepServCauta, &TfRepServCauta::followUpRequested, &fUrmarireFan, &TfUrmarireFan::showOrRaise);
     fRepServCauta.setFollowUpCounter(
-        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.countOf(outcome); });
+        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.passDone(outcome); });
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),

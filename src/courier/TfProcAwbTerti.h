@@ -184,6 +184,10 @@ public:
     std::optional<TrackedRows> trackAwbs(const CourierAccount& account, const QStringList& awbs);
     std::optional<TrackedRows> trackOrders(const CourierAccount& account, const QStringList& orderIds);
 
+    // The courier's names of its AWB events, by id (GET /reports/awb-events). Failures raise AppError with the
+    // scheme of the other operations.
+    std::map<QString, QString> awbEventNames(const CourierAccount& account);
+
     // What the courier holds for one day: every page of its AWB listing and of its pickup-order listing. Failures
     // raise AppError with the scheme of the other operations, the page named in the message.
     std::vector<ListedAwb> awbsOfDay(const CourierAccount& account, const QDate& day);

@@ -39,9 +39,10 @@ bool RefreshProgress::update(int current, int total)
                                                : QStringLiteral("Gata: %1 AWB-uri").arg(total));
         m_dialog->setRange(0, total);
         m_dialog->setValue(current);
+        // The only moment the operator's click on the stop button can arrive: between two shipments, as often as
+        // the dialog is drawn; a thousand idle event rounds would cost the pass more than the redraws.
+        QCoreApplication::processEvents();
     }
-    // The only moment the operator's click on the stop button can arrive: between two shipments.
-    QCoreApplication::processEvents();
     return !m_dialog->wasCanceled();
 }
 

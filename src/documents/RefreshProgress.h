@@ -9,8 +9,8 @@ class QProgressDialog;
 class QWidget;
 
 // The bulk status refresh's progress: "shipment i of n" with a button that stops the pass after the current
-// shipment. The dialog is modal and appears with the first shipment; events are processed only between shipments
-// and while the pass waits for a courier that asked it to slow down.
+// shipment. The dialog is modal and appears with the first shipment; events are processed only between shipments,
+// at most ten times a second in a long pass, and while the pass waits for a courier that asked it to slow down.
 class RefreshProgress
 {
 public:

@@ -233,10 +233,11 @@ QString ShipmentActions::refreshAllStatuses(const StatusRefresh::Progress& progr
     const StatusRefresh::Outcome outcome = m_statusRefresh.refreshOpenShipments(progress, busyWait);
     // The batches before a stop are written: the grids show them.
     m_lists.refreshDocuments();
-    if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
-        throw AppError(stop);
+    // A pass the courier stopped is told too: what it did not ask about counts as not read.
     if (passDone && !outcome.cancelled)
         passDone(outcome);
+    if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+        throw AppError(stop);
     if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
         throw AppError(failures);
     if (outcome.cancelled)

@@ -66,7 +66,8 @@ public:
     // as any error. A busy courier (408, 429) did nothing: the step fails with its row as it was.
     void deleteShipment(const RefusalPrompt& onRefusal = {});
 
-    // Told of a pass that went to its end, failed shipments included, before the final message.
+    // Told of a pass that went to its end, failed shipments included, or that the courier stopped, before the final
+    // message; not of a pass that the operator stopped.
     using PassDone = std::function<void(const StatusRefresh::Outcome&)>;
 
     // The bulk status refresh, then the lists re-read. Returns the final message; shipments that failed end it

@@ -9,10 +9,10 @@
 #include "db/DbError.h"
 #include "db/PgConnection.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <optional>
@@ -263,24 +263,36 @@ void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
 {
     if (batch.empty())
         return;
+    // Written with rapidjson: a document of Qt's JSON objects costs a thousand-shipment pass several milliseconds.
     const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-    QJsonArray rows;
+    rapidjson::StringBuffer rows;
+    rapidjson::Writer<rapidjson::StringBuffer> w(rows);
+    auto text = [&w](const char* key, const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        w.Key(key);
+        w.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+    };
+    w.StartArray();
     for (const BatchRow& row : batch) {
-        QJsonObject json { { QStringLiteral("nr_awb"), row.nrAwb },
-                           { QStringLiteral("awb_read"), bool(row.awb) },
-                           { QStringLiteral("order_read"), bool(row.order) } };
+        w.StartObject();
+        text("nr_awb", row.nrAwb);
+        w.Key("awb_read");
+        w.Bool(bool(row.awb));
+        w.Key("order_read");
+        w.Bool(bool(row.order));
         if (row.awb)
-            json.insert(QStringLiteral("status_awb"), row.awb->status);
+            text("status_awb", row.awb->status);
         if (row.dataFinalizareAwb)
-            json.insert(QStringLiteral("data_finalizare_awb"), row.dataFinalizareAwb->toString(timestamp));
+            text("data_finalizare_awb", row.dataFinalizareAwb->toString(timestamp));
         if (row.order)
-            json.insert(QStringLiteral("status_order"), row.order->status);
+            text("status_order", row.order->status);
         if (row.dataFinalizareOrder)
-            json.insert(QStringLiteral("data_finalizare_order"), row.dataFinalizareOrder->toString(timestamp));
-        rows.append(json);
+            text("data_finalizare_order", row.dataFinalizareOrder->toString(timestamp));
+        w.EndObject();
     }
+    w.EndArray();
     const SqlParams params { { QStringLiteral("rows"),
-                               QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } };
+                               QString::fromUtf8(rows.GetString(), qsizetype(rows.GetSize())) } };
     try {
         m_conKorlin.exec(batchUpdateSql, params);
     } catch (const DbError& e) {
@@ -290,6 +302,22 @@ void StatusRefresh::writeBatch(const std::vector<BatchRow>& batch)
             throw;
         m_conKorlin.exec(batchUpdateSql, params);
     }
+}
+
+int StatusRefresh::Outcome::unreadShipments() const
+{
+    return failedShipments + (stopStatus != 0 ? unread : 0);
+}
+
+std::optional<StatusRefresh::Failure> StatusRefresh::Outcome::firstUnread() const
+{
+    if (!failures.isEmpty())
+        return failures.first();
+    // The shipments the courier's stop left unasked follow those the pass handled.
+    if (stopStatus == 0 || unread == 0 || refreshed >= shipments.rowCount())
+        return std::nullopt;
+    return Failure { shipments.text(refreshed, QStringLiteral("nr_awb")),
+                     QStringLiteral("nu a fost citit, FanCourier a raspuns StatusCode = %1").arg(stopStatus) };
 }
 
 namespace {

@@ -67,6 +67,12 @@ public:
         int failedShipments = 0;
         PgResult shipments; // the open list as read, before the pass wrote to it
         std::vector<Passed> passed; // in the list's order
+
+        // Shipments whose state the pass could not read: a part of their answers could not be used, or the courier
+        // stopped the pass before they were asked about.
+        int unreadShipments() const;
+        // The first of them in the list's order, with why.
+        std::optional<Failure> firstUnread() const;
     };
 
     // Shipments asked about in one tracking request, and written in one statement.

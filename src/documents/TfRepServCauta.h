@@ -81,11 +81,18 @@ public:
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
 
-    // "De urmarit": from a finished bulk refresh's answers, how many shipments need the operator; set by the owner.
-    using FollowUpCounter = std::function<int(const StatusRefresh::Outcome&)>;
+    // What a pass left for "De urmarit": its lines, and the open shipments it could not read.
+    struct FollowUpCount
+    {
+        int lines = 0;
+        int unread = 0;
+    };
+    // "De urmarit": from a bulk refresh's answers, how many shipments need the operator; set by the owner. Not
+    // called for a pass that the operator stopped.
+    using FollowUpCounter = std::function<FollowUpCount(const StatusRefresh::Outcome&)>;
     void setFollowUpCounter(FollowUpCounter counter) { m_followUpCounter = std::move(counter); }
-    // The caption "De urmarit (N)".
-    void setFollowUpCount(int count);
+    // The caption "De urmarit (N)", or "De urmarit (N, K necitite)" while some shipments could not be read.
+    void setFollowUpCount(const FollowUpCount& count);
 
 Q_SIGNALS:
     // "Verificare FanCourier": the window that compares the courier's day with the shipments is shown by its owner.

@@ -44,10 +44,12 @@ void TfRepServCauta::ButtonPreluareStatusClick()
     });
 }
 
-void TfRepServCauta::setFollowUpCount(int count)
+void TfRepServCauta::setFollowUpCount(const FollowUpCount& count)
 {
     ensureBuilt();
-    ButtonDeUrmarit->setText(QStringLiteral("De urmarit (%1)").arg(count));
+    ButtonDeUrmarit->setText(count.unread > 0
+                                 ? QStringLiteral("De urmarit (%1, %2 necitite)").arg(count.lines).arg(count.unread)
+                                 : QStringLiteral("De urmarit (%1)").arg(count.lines));
 }
 
 void TfRepServCauta::ButtonVizualizeazaStatusAWBClick()

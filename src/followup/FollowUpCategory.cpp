@@ -1,8 +1,8 @@
 #include "FollowUpCategory.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <rapidjson/document.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,16 +20,18 @@ const QStringList kOrderWaiting = {
     QStringLiteral("99"), // cancellation in progress
 };
 
-const QStringList kAwbReturn = {
-    QStringLiteral("S6"), // Refuz primire
-    QStringLiteral("S7"), // Refuz plata transport
-    QStringLiteral("S15"), // Refuz predare ramburs
-    QStringLiteral("S16"), // Retur la termen
-    QStringLiteral("S33"), // Retur solicitat
-    QStringLiteral("S43"), // Retur
+// The parcel refused or on its way back, with the names the program knows them by.
+const QList<FollowUpReturnEvent> kAwbReturn = {
+    { QStringLiteral("S6"), QStringLiteral("Refuz primire") },
+    { QStringLiteral("S7"), QStringLiteral("Refuz plata transport") },
+    { QStringLiteral("S15"), QStringLiteral("Refuz predare ramburs") },
+    { QStringLiteral("S16"), QStringLiteral("Retur la termen") },
+    { QStringLiteral("S33"), QStringLiteral("Retur solicitat") },
+    { QStringLiteral("S43"), QStringLiteral("Retur") },
 };
 
 const QString kAwbNotShipped = QStringLiteral("S38"); // AWB neexpediat
+const QString kAwbDelivered = QStringLiteral("S2"); // Livrat
 
 // AWB events of a parcel on its way; every other id, an unknown one included, is a problem at delivery. A trailing
 // "*" stands for any id with that beginning.
@@ -38,7 +40,6 @@ const QStringList kAwbMoving = {
     QStringLiteral("C1"), // Expeditie preluate spre livrare
     QStringLiteral("H*"), // in transit, at a depot
     QStringLiteral("S1"), // Expeditie in livrare
-    QStringLiteral("S2"), // Livrat
     QStringLiteral("S8"), // Livrare din sediul FAN Courier
     QStringLiteral("S35"), // Retrimis in livrare
     QStringLiteral("S46"), // Predat punct Livrare
@@ -55,6 +56,12 @@ bool listed(const QStringList& ids, const QString& id)
             return true;
     }
     return false;
+}
+
+bool isReturn(const QString& id)
+{
+    return std::any_of(kAwbReturn.begin(), kAwbReturn.end(),
+                       [&](const FollowUpReturnEvent& event) { return event.id == id; });
 }
 
 QString eventText(const FollowUpEvent& event)
@@ -93,16 +100,56 @@ int workingDaysAfter(const QDate& from, const QDate& to)
     return days;
 }
 
+QDate pickupDateOf(QByteArrayView jsonOrder)
+{
+    // Read for shipments of a pass: rapidjson on the stored bytes and the ISO reader, not a document tree and a
+    // format parser.
+    rapidjson::Document json;
+    json.Parse(jsonOrder.data(), std::size_t(jsonOrder.size()));
+    if (json.HasParseError() || !json.IsObject())
+        return QDate();
+    const auto info = json.FindMember("info");
+    if (info == json.MemberEnd() || !info->value.IsObject())
+        return QDate();
+    const auto date = info->value.FindMember("pickupDate");
+    if (date == info->value.MemberEnd() || !date->value.IsString())
+        return QDate();
+    return QDate::fromString(QString::fromUtf8(date->value.GetString(), date->value.GetStringLength()).trimmed(),
+                             Qt::ISODate);
+}
+
 QDate pickupDateOf(const QString& jsonOrder)
 {
-    const QJsonValue value = QJsonDocument::fromJson(jsonOrder.toUtf8()).object().value(QStringLiteral("info"));
-    const QString text = value.toObject().value(QStringLiteral("pickupDate")).toString().trimmed();
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return pickupDateOf(QByteArrayView(jsonOrder.toUtf8()));
+}
+
+const QList<FollowUpReturnEvent>& followUpReturnEvents()
+{
+    return kAwbReturn;
+}
+
+namespace {
+
+// Any event of the AWB but "not shipped" means the courier has the parcel: whatever the pickup order says, a second
+// pickup is not what it needs.
+bool pickedUp(const FollowUpFacts& facts)
+{
+    return facts.awb && facts.awb->id.trimmed() != kAwbNotShipped;
+}
+
+} // namespace
+
+bool followUpNeedsPickupDate(const FollowUpFacts& facts)
+{
+    return facts.order && !pickedUp(facts) && listed(kOrderWaiting, facts.order->id.trimmed());
 }
 
 std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const QDate& today)
 {
-    if (facts.order) {
+    const QString awbId = facts.awb ? facts.awb->id.trimmed() : QString();
+    if (awbId == kAwbDelivered)
+        return std::nullopt;
+    if (facts.order && !pickedUp(facts)) {
         const QString id = facts.order->id.trimmed();
         if (listed(kOrderMissed, id))
             return lineFor(FollowUpCategory::RidicareRatata, *facts.order, today);
@@ -110,12 +157,11 @@ std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const Q
             return lineFor(FollowUpCategory::RidicareIntarziata, *facts.order, today);
     }
     if (facts.awb) {
-        const QString id = facts.awb->id.trimmed();
-        if (listed(kAwbReturn, id))
+        if (isReturn(awbId))
             return lineFor(FollowUpCategory::Retur, *facts.awb, today);
-        if (id == kAwbNotShipped)
+        if (awbId == kAwbNotShipped)
             return lineFor(FollowUpCategory::AwbNeexpediat, *facts.awb, today);
-        if (!listed(kAwbMoving, id))
+        if (!listed(kAwbMoving, awbId))
             return lineFor(FollowUpCategory::ProblemaLaLivrare, *facts.awb, today);
     }
     if (facts.awbFinished)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +42,7 @@ struct FollowUpFacts
     std::optional<FollowUpEvent> awb; // nothing: the AWB has no event yet
     std::optional<FollowUpEvent> order; // nothing: no order, or no event of it
     bool awbFinished = false;
-    QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable
+    QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable, or not read
     QDateTime dataInsAwb;
 };
 
@@ -52,11 +54,27 @@ struct FollowUpLine
     std::optional<int> zile; // whole calendar days from the event (or from data_ins_awb) to today
 };
 
-// The category of a shipment on `today`, or nothing when it needs no one.
+// An AWB event that sends the parcel back, with the name the program knows it by.
+struct FollowUpReturnEvent
+{
+    QString id;
+    QString name;
+};
+
+// "Refuz primire" (S6) to "Retur" (S43): the ids that make a shipment a return.
+const QList<FollowUpReturnEvent>& followUpReturnEvents();
+
+// The category of a shipment on `today`, or nothing when it needs no one. An AWB that the courier has shown with
+// any event but "not shipped" was picked up: the pickup order's state no longer counts, and a delivered one is
+// never listed.
 std::optional<FollowUpLine> classifyFollowUp(const FollowUpFacts& facts, const QDate& today);
 
 // Monday-to-Friday dates after `from` up to and including `to`; holidays count as working days.
 int workingDaysAfter(const QDate& from, const QDate& to);
 
+// Whether the category depends on the pickup date: reading it from the stored JSON is the dearest part of the facts.
+bool followUpNeedsPickupDate(const FollowUpFacts& facts);
+
 // The pickup date of a stored pickup-order JSON ("info.pickupDate"); invalid when missing or unreadable.
+QDate pickupDateOf(QByteArrayView jsonOrder); // UTF-8
 QDate pickupDateOf(const QString& jsonOrder);

@@ -1,7 +1,9 @@
 #include "FollowUpSearch.h"
 
+#include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "courier/CourierDateTime.h"
+#include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 #include "db/TdmCon.h"
 #include "documents/DocumentLists.h"
@@ -9,8 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-const QString FollowUpSearch::returStatus = QStringLiteral("Retur");
 
 // A line of the pass wins over the same shipment among the finished returns.
 const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
@@ -23,7 +23,8 @@ const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
     "  select a.nr_awb, :pOrdineRetur, :pCategorieRetur, a.status_awb, a.data_finalizare_awb,\n"
     "    cast(:pAzi as date) - cast(a.data_finalizare_awb as date)\n"
     "  from awb_terti_fan a\n"
-    "  where a.data_finalizare_awb >= cast(:pAzi as date) - :pZileRetur and a.status_awb = :pStatusRetur\n"
+    "  where a.data_finalizare_awb >= cast(:pAzi as date) - :pZileRetur\n"
+    "    and a.status_awb in (select json_array_elements_text(cast(:pStatusuriRetur as json)))\n"
     "    and not exists (select 1 from v where v.nr_awb = a.nr_awb)\n"
     ")\n"
     "select l.categorie, a.nr_awb, a.id_order, a.tip_doc, a.nr_doc, a.data_doc, d.partener, l.ultimul_eveniment,\n"
@@ -37,7 +38,14 @@ const QString FollowUpSearch::dsUrmarireSql = QStringLiteral(
 FollowUpSearch::FollowUpSearch(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti)
     : m_dmCon(dmCon)
     , m_refresh(dmCon.conKorlin, dmColvarin, procAwbTerti)
+    , m_returnNames([&dmColvarin, &procAwbTerti] { return procAwbTerti.awbEventNames(dmColvarin.courierAccount()); })
 { }
+
+const PgResult& FollowUpSearch::dsUrmarire() const
+{
+    static const PgResult none;
+    return m_last ? m_last->lines : none;
+}
 
 StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRefresh::Progress& progress,
                                               const StatusRefresh::BusyWait& busyWait)
@@ -47,8 +55,9 @@ StatusRefresh::Outcome FollowUpSearch::search(const QDate& today, const StatusRe
         throw AppError(QStringLiteral("Userul \"") + m_dmCon.glUser
                        + QStringLiteral("\" nu are configurat rolul in aplicatie, contactati KORLIN."));
     StatusRefresh::Outcome outcome = m_refresh.refreshOpenShipments(progress, busyWait);
-    if (!outcome.cancelled && outcome.stopStatus == 0)
-        m_result = linesOf(outcome, today);
+    // A pass the courier stopped is listed as far as it got, its unasked shipments counted as unread.
+    if (!outcome.cancelled)
+        m_last = listOf(outcome, today);
     return outcome;
 }
 
@@ -61,32 +70,50 @@ std::optional<FollowUpEvent> eventOf(const std::optional<TrackedStatus>& tracked
     return FollowUpEvent { tracked->eventId, tracked->status, readCourierDateTime(tracked->eventDate) };
 }
 
-FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows)
+// The columns of the open list that the facts come from, found once for the pass.
+struct FactColumns
+{
+    explicit FactColumns(const PgResult& rows)
+        : orderDone(rows.requireColumn(QStringLiteral("data_finalizare_order")))
+        , statusOrder(rows.requireColumn(QStringLiteral("status_order")))
+        , jsonOrder(rows.requireColumn(QStringLiteral("json_order")))
+        , dataInsAwb(rows.requireColumn(QStringLiteral("data_ins_awb")))
+    { }
+
+    int orderDone;
+    int statusOrder;
+    int jsonOrder;
+    int dataInsAwb;
+};
+
+FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows, const FactColumns& columns)
 {
     FollowUpFacts facts;
     facts.awb = eventOf(passed.awb);
     facts.awbFinished = passed.awb && !passed.awb->dataFinalizare.isEmpty();
     facts.order = eventOf(passed.order);
     // An order already final is not asked about again; its last event is what the row recorded of it.
-    const int orderDone = rows.requireColumn(QStringLiteral("data_finalizare_order"));
-    if (!passed.order && !rows.isNull(passed.row, orderDone))
-        facts.order = FollowUpEvent { QString(), rows.text(passed.row, QStringLiteral("status_order")),
-                                      rows.toDateTime(passed.row, orderDone) };
-    facts.pickupDate = pickupDateOf(rows.text(passed.row, QStringLiteral("json_order")));
-    facts.dataInsAwb = rows.toDateTime(passed.row, rows.requireColumn(QStringLiteral("data_ins_awb")));
+    if (!passed.order && !rows.isNull(passed.row, columns.orderDone))
+        facts.order = FollowUpEvent { QString(), rows.text(passed.row, columns.statusOrder),
+                                      rows.toDateTime(passed.row, columns.orderDone) };
+    if (followUpNeedsPickupDate(facts))
+        facts.pickupDate = pickupDateOf(
+            QByteArrayView(rows.raw(passed.row, columns.jsonOrder), rows.rawLength(passed.row, columns.jsonOrder)));
+    facts.dataInsAwb = rows.toDateTime(passed.row, columns.dataInsAwb);
     return facts;
 }
 
 } // namespace
 
-PgResult FollowUpSearch::linesOf(const StatusRefresh::Outcome& outcome, const QDate& today)
+FollowUpList FollowUpSearch::listOf(const StatusRefresh::Outcome& outcome, const QDate& today)
 {
     const QString timestamp = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
     QJsonArray lines;
+    const FactColumns columns(outcome.shipments);
     for (const StatusRefresh::Passed& passed : outcome.passed) {
         if (passed.failed)
             continue;
-        const std::optional<FollowUpLine> line = classifyFollowUp(factsOf(passed, outcome.shipments), today);
+        const std::optional<FollowUpLine> line = classifyFollowUp(factsOf(passed, outcome.shipments, columns), today);
         if (!line)
             continue;
         QJsonObject json {
@@ -102,16 +129,23 @@ PgResult FollowUpSearch::linesOf(const StatusRefresh::Outcome& outcome, const QD
         lines.append(json);
     }
     const DocumentLists::DocumentTypes types = DocumentLists::documentTypesForRole(m_dmCon.glUserRol);
-    return m_dmCon.conKorlin.exec(
+    const QJsonArray returnNames = QJsonArray::fromStringList(m_returnNames.namesOn(today));
+    FollowUpList list;
+    list.at = QDateTime::currentDateTime();
+    list.unread = outcome.unreadShipments();
+    list.firstUnread = outcome.firstUnread();
+    list.lines = m_dmCon.conKorlin.exec(
         dsUrmarireSql,
         { { QStringLiteral("pLinii"), QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)) },
           { QStringLiteral("pAzi"), today },
           { QStringLiteral("pZileRetur"), kReturnDays },
-          { QStringLiteral("pStatusRetur"), returStatus },
+          { QStringLiteral("pStatusuriRetur"),
+            QString::fromUtf8(QJsonDocument(returnNames).toJson(QJsonDocument::Compact)) },
           { QStringLiteral("pOrdineRetur"), int(FollowUpCategory::Retur) },
           { QStringLiteral("pCategorieRetur"), followUpCategoryName(FollowUpCategory::Retur) },
           { QStringLiteral("pTipDoc1"), types.pTipDoc1 },
           { QStringLiteral("pTipDoc2"), types.pTipDoc2 } });
+    return list;
 }
 
 QList<int> FollowUpSearch::counts(const PgResult& lines)
@@ -136,4 +170,17 @@ QString FollowUpSearch::summary(const QList<int>& counts)
     for (qsizetype i = 0; i < names.size(); ++i)
         parts << names[i] + QStringLiteral(": ") + QString::number(i < counts.size() ? counts[i] : 0);
     return parts.join(QStringLiteral("   "));
+}
+
+QString FollowUpSearch::summary(const FollowUpList& list)
+{
+    QString text = summary(counts(list.lines)) + QStringLiteral("   Statusuri preluate la ")
+        + list.at.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (list.unread > 0) {
+        text += QStringLiteral("   Necitite: %1").arg(list.unread);
+        if (list.firstUnread)
+            text += QStringLiteral(" (AWB ") + list.firstUnread->nrAwb + QStringLiteral(": ")
+                + list.firstUnread->message + QStringLiteral(")");
+    }
+    return text;
 }

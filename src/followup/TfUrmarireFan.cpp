@@ -62,9 +62,11 @@ void TfUrmarireFan::build()
     ButtonCautaUrmarire = new QPushButton(QStringLiteral("Cauta"), this);
     ButtonCautaUrmarire->setObjectName(QStringLiteral("ButtonCautaUrmarire"));
     ButtonCautaUrmarire->setDefault(true);
-    LabelSumarUrmarire = new QLabel(FollowUpSearch::summary({}), this);
+    LabelSumarUrmarire = new QLabel(FollowUpSearch::summary(QList<int>()), this);
     LabelSumarUrmarire->setObjectName(QStringLiteral("LabelSumarUrmarire"));
     LabelSumarUrmarire->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The reason a shipment could not be read may be long; the window keeps its width.
+    LabelSumarUrmarire->setWordWrap(true);
     top->addWidget(ButtonCautaUrmarire);
     top->addSpacing(12);
     top->addWidget(LabelSumarUrmarire, 1);
@@ -80,6 +82,8 @@ void TfUrmarireFan::build()
 
     connect(ButtonCautaUrmarire, &QPushButton::clicked, this, &TfUrmarireFan::ButtonCautaUrmarireClick);
     connect(cxGridUrmarire, &DataGrid::rowActivated, this, &TfUrmarireFan::cxGridUrmarireRowActivated);
+    if (m_search.hasList())
+        showList();
 }
 
 bool TfUrmarireFan::eventFilter(QObject* watched, QEvent* event)
@@ -103,17 +107,24 @@ void TfUrmarireFan::showOrRaise()
     activateWindow();
 }
 
-int TfUrmarireFan::countOf(const StatusRefresh::Outcome& outcome)
+TfRepServCauta::FollowUpCount TfUrmarireFan::countOf(const FollowUpList& list)
 {
-    return m_search.linesOf(outcome, QDate::currentDate()).rowCount();
+    return { list.lines.rowCount(), list.unread };
+}
+
+TfRepServCauta::FollowUpCount TfUrmarireFan::passDone(const StatusRefresh::Outcome& outcome)
+{
+    m_search.keep(m_search.listOf(outcome, QDate::currentDate()));
+    if (isBuilt())
+        showList();
+    return countOf(*m_search.last());
 }
 
 void TfUrmarireFan::showList()
 {
-    const PgResult& lines = m_search.dsUrmarire();
-    cxGridUrmarire->setResult(lines);
-    LabelSumarUrmarire->setText(FollowUpSearch::summary(FollowUpSearch::counts(lines)));
-    m_documents.setFollowUpCount(lines.rowCount());
+    const FollowUpList& list = *m_search.last();
+    cxGridUrmarire->setResult(list.lines);
+    LabelSumarUrmarire->setText(FollowUpSearch::summary(list));
 }
 
 void TfUrmarireFan::ButtonCautaUrmarireClick()
@@ -128,9 +139,6 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
                 QDate::currentDate(), [&progress](int current, int total) { return progress.update(current, total); },
                 [&progress](int status, std::chrono::seconds wait) { return progress.waitBusy(status, wait); });
         }
-        // The list below stays the one from before, as after the operator's stop.
-        if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
-            throw AppError(stop);
         if (outcome.cancelled) {
             m_messages.information(
                 this,
@@ -141,8 +149,12 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
             return;
         }
         showList();
+        m_documents.setFollowUpCount(countOf(*m_search.last()));
         // The pass wrote new statuses: the document window shows them as its own refresh would.
         m_documents.lists().refreshDocuments();
+        // A pass the courier stopped shows what it read, with the rest counted as unread, before its message.
+        if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
+            throw AppError(stop);
         if (const QString failures = StatusRefresh::failureReport(outcome); !failures.isEmpty())
             throw AppError(failures);
     });

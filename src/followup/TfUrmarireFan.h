@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FollowUpSearch.h"
+#include "documents/TfRepServCauta.h"
 #include "widgets/BuiltAtFirstShow.h"
 #include "widgets/GridColumn.h"
 
@@ -13,10 +14,10 @@ class QPushButton;
 class TdmColvarin;
 class TdmCon;
 class TfProcAwbTerti;
-class TfRepServCauta;
 
 // "Expeditii de urmarit": the open shipments that need the operator today, one line each under its category; a
-// line opens its document and shipment in the document window. Created once; closing it only hides it.
+// line opens its document and shipment in the document window. It shows the list of the last pass, its own or the
+// bulk refresh's, the one whose count the document window's caption shows. Created once; closing it only hides it.
 class TfUrmarireFan : public BuiltAtFirstShow<QWidget>
 {
     Q_OBJECT
@@ -34,8 +35,10 @@ public:
         return cxGridUrmarire;
     }
 
-    // How many lines a finished pass of the bulk refresh gives today.
-    int countOf(const StatusRefresh::Outcome& outcome);
+    // A pass of the bulk refresh: its list becomes the window's, shown at once or at the next opening; returns its
+    // count for the document window's caption. A failure keeps the list as it was.
+    TfRepServCauta::FollowUpCount passDone(const StatusRefresh::Outcome& outcome);
+    static TfRepServCauta::FollowUpCount countOf(const FollowUpList& list);
 
     void showOrRaise();
 

@@ -17,6 +17,8 @@ public:
     }
 
 protected:
+    bool isBuilt() const { return m_built; }
+
     void ensureBuilt()
     {
         if (m_built)

@@ -24,6 +24,7 @@ TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
     const QTimeZone utc = QTimeZone::utc();
     const DateCase cases[] = {
         { "2025-09-03 14:05:09", QDateTime(QDate(2025, 9, 3), QTime(14, 5, 9), utc) },
+        { " 2025-09-03 14:05:09 ", QDateTime(QDate(2025, 9, 3), QTime(14, 5, 9), utc) },
         { "2025-9-3 4:05:09", QDateTime(QDate(2025, 9, 3), QTime(4, 5, 9), utc) },
         { "2025-09-03 14:05", QDateTime(QDate(2025, 9, 3), QTime(14, 5), utc) },
         { "2025-09-03", QDateTime(QDate(2025, 9, 3), QTime(0, 0), utc) },
@@ -31,6 +32,9 @@ TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
         { "2025-03-30 03:30:00", QDateTime(QDate(2025, 3, 30), QTime(3, 30), utc) },
         { "03.09.2025 14:05:09", {} },
         { "2025-13-01 10:00:00", {} },
+        { "2025-02-30 10:00:00", {} },
+        { "2025-09-03 14:60:00", {} },
+        { "2025-09-03 14:05:0x", {} },
         { "2025-09-03 25:00:00", {} },
         { "2025-09-03T14:05:09", {} },
         { "azi", {} },

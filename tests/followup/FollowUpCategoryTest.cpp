@@ -1,7 +1,9 @@
 #include "followup/FollowUpCategory.h"
+#include "followup/ReturnNames.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -40,12 +42,12 @@ TEST(FollowUpCategoryTest, EachShipmentGetsTheFirstCategoryThatApplies)
     const char* recent = "2025-09-09 12:00:00";
     const Case cases[] = {
         { "order not picked up", {}, event("3", recent), kWednesday, kWednesday, C::RidicareRatata },
-        { "sender not found, before any AWB category",
+        { "refused parcel whose order said sender not found",
           event("S6", recent),
           event("8", recent),
           {},
           kWednesday,
-          C::RidicareRatata },
+          C::Retur },
         { "order id with blanks around it", {}, event(" 3 ", recent), {}, kWednesday, C::RidicareRatata },
         { "pending order, pickup day passed", {}, event("0", recent), yesterday, kWednesday, C::RidicareIntarziata },
         { "accepted order, pickup day passed", {}, event("1", recent), yesterday, kWednesday, C::RidicareIntarziata },
@@ -59,6 +61,32 @@ TEST(FollowUpCategoryTest, EachShipmentGetsTheFirstCategoryThatApplies)
         { "pending order, pickup today", {}, event("0", recent), kWednesday, kWednesday, std::nullopt },
         { "pending order, no pickup date", {}, event("0", recent), {}, kWednesday, std::nullopt },
         { "picked-up order is not late", {}, event("2", recent), yesterday, kWednesday, std::nullopt },
+        // The AWB's events say the parcel was picked up: the order's state makes no pickup problem of it.
+        { "missed order, AWB picked up", event("C0", recent), event("3", recent), {}, kWednesday, std::nullopt },
+        { "sender not found, AWB in transit", event("H4", recent), event("8", recent), {}, kWednesday, std::nullopt },
+        { "late order, AWB out for delivery", event("S1", recent), event("0", recent), yesterday, kWednesday,
+          std::nullopt },
+        { "late accepted order, AWB standing since Friday", event("C1", "2025-09-05 18:00:00"), event("1", recent),
+          yesterday, kWednesday.addDays(1), C::FaraMiscare },
+        { "missed order, AWB with a delivery problem",
+          event("S4", recent),
+          event("3", recent),
+          {},
+          kWednesday,
+          C::ProblemaLaLivrare },
+        { "missed order, AWB returned", event("S43", recent), event("3", recent), {}, kWednesday, C::Retur, true },
+        { "missed order, AWB delivered", event("S2", recent), event("3", recent), {}, kWednesday, std::nullopt, true },
+        { "delivered, though not marked finished", event("S2", "2025-09-01 10:00:00"), event("0", recent), yesterday,
+          kWednesday, std::nullopt },
+        // "Not shipped" is no sign of a pickup: the order still tells.
+        { "missed order, AWB not shipped",
+          event("S38", recent),
+          event("3", recent),
+          {},
+          kWednesday,
+          C::RidicareRatata },
+        { "late order, AWB not shipped", event("S38", recent), event("5", recent), yesterday, kWednesday,
+          C::RidicareIntarziata },
         { "refused", event("S6", recent), event("2", recent), yesterday, kWednesday, C::Retur },
         { "refused to pay", event("S7", recent), {}, {}, kWednesday, C::Retur },
         { "cash on delivery refused", event("S15", recent), {}, {}, kWednesday, C::Retur },
@@ -155,4 +183,25 @@ TEST(FollowUpCategoryTest, WorkingDaysAndPickupDates)
     EXPECT_FALSE(pickupDateOf(QStringLiteral(R"({"info":{"pickupDate":""}})")).isValid());
     EXPECT_FALSE(pickupDateOf(QStringLiteral(R"({"info":{"pickupDate":"09.09.2025"}})")).isValid());
     EXPECT_FALSE(pickupDateOf(QStringLiteral("not json")).isValid());
+}
+
+TEST(FollowUpCategoryTest, ReturnNamesFromTheCourierList)
+{
+    const auto names = [](std::map<QString, QString> list) {
+        return ReturnNames::namesFrom(list).join(QStringLiteral("|"));
+    };
+    const QString own = QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                                       "Retur solicitat|Retur");
+    EXPECT_EQ(ReturnNames::ownNames().join(QStringLiteral("|")), own);
+    EXPECT_EQ(names({}), own);
+    // The courier's names of the return ids first; the program's own stay for rows written before a rename.
+    EXPECT_EQ(names({ { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") },
+                      { QStringLiteral("S2"), QStringLiteral("Livrat") } }),
+              QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                             "Retur solicitat|Returnat la expeditor|Retur"));
+    // A name the courier now gives an event that is no return is not taken for one.
+    EXPECT_EQ(names({ { QStringLiteral("S43"), QStringLiteral("Colet returnat") },
+                      { QStringLiteral("H2"), QStringLiteral("Retur") } }),
+              QStringLiteral("Refuz primire|Refuz plata transport|Refuz predare ramburs|Retur la termen|"
+                             "Retur solicitat|Colet returnat"));
 }

@@ -1,10 +1,12 @@
 #include "ShipmentWorld.h"
+#include "SmallBookings.h"
 #include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
 #include "documents/PickupFormLauncher.h"
+#include "documents/ShipmentActions.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
 #include "followup/TfUrmarireFan.h"
@@ -13,9 +15,11 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +59,18 @@ QString orderRow(const QString& idOrder, const QString& id, const QString& name,
         .arg(idOrder, id, name, date);
 }
 
+// The summary's "Statusuri preluate la dd.MM.yyyy HH:mm" names a moment of the last two minutes.
+bool passTimeIsNow(const QString& summary)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("   Statusuri preluate la (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d)(   |$)"))
+            .match(summary);
+    if (!match.hasMatch())
+        return false;
+    const QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("dd.MM.yyyy HH:mm"));
+    return at.isValid() && qAbs(at.secsTo(QDateTime::currentDateTime())) < 120;
+}
+
 QByteArray answerOf(const QStringList& rows)
 {
     return (QStringLiteral(R"({"status":"success","data":[)") + rows.join(u',') + QStringLiteral("]}")).toUtf8();
@@ -78,8 +94,23 @@ private Q_SLOTS:
     void failedSearchKeepsTheList();
     void stoppedPassesKeepTheListAndTheCaption();
     void bulkRefreshCountsWithoutAskingAgain();
+    void windowShowsTheListOfTheLastPass();
+    void unreadShipmentsAreCountedApart();
+    void simulatorCoursesAcrossTwoPasses();
+    void returnNamesWithoutTheCourierList();
 
 private:
+    // As the application wires the two windows.
+    void wireCount()
+    {
+        m_documents->setFollowUpCounter(
+            [this](const StatusRefresh::Outcome& outcome) { return m_window->passDone(outcome); });
+    }
+    void bulkRefresh() { child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click(); }
+    QString caption() { return child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(); }
+    QString summary() { return child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(); }
+    // Categories and AWB numbers of the window's lines, in order.
+    QString listed();
     // The documents and shipments of one of each category, and the courier's answers for one pass.
     void seedAndScript();
     void scriptPass();
@@ -136,6 +167,16 @@ int FollowUpGuiTest::rowOf(DataGrid* grid, const QString& field, const QString& 
             return row;
     }
     return -1;
+}
+
+QString FollowUpGuiTest::listed()
+{
+    const PgResult& lines = m_window->grid()->result();
+    QStringList texts;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        texts << lines.text(row, QStringLiteral("categorie")) + QLatin1Char(' ')
+                + lines.text(row, QStringLiteral("nr_awb"));
+    return texts.join(u'|');
 }
 
 void FollowUpGuiTest::addDoc(const QString& tip, const QString& nr, const QDate& date)
@@ -272,9 +313,17 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
              QStringLiteral("Ridicare ratata 9101|Ridicare ratata 9102|Ridicare intarziata 9103|"
                             "Retur 9302|Retur 9104|AWB neexpediat 9201|"
                             "Problema la livrare 9202|Fara miscare 9301"));
-    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(),
-             QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2   AWB neexpediat: 1   "
-                            "Problema la livrare: 1   Fara miscare: 1"));
+    // The counts, the pass's time, and the shipment that could not be read, with why.
+    const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
+    QVERIFY2(
+        summary.startsWith(QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2   AWB neexpediat: "
+                                          "1   Problema la livrare: 1   Fara miscare: 1   Statusuri preluate la ")),
+        qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("   Necitite: 1 (AWB 9204: (Eroare status AWB) - Lista \"events\" este "
+                                             "goala. Content = {\"awbNumber\":\"9204\",\"events\":[]})")),
+             qPrintable(summary));
+    QVERIFY(summary.endsWith(u')'));
+    QVERIFY(passTimeIsNow(summary));
 
     const int refused = rowOf(m_window->grid(), QStringLiteral("nr_awb"), QStringLiteral("9104"));
     QCOMPARE(lines.text(refused, QStringLiteral("ultimul_eveniment")), QStringLiteral("Refuz primire (S6)"));
@@ -295,8 +344,9 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
     QVERIFY(m_world->column(QStringLiteral("9104"), QStringLiteral("data_finalizare_order"))
             != QStringLiteral("<null>"));
     QCOMPARE(m_world->column(QStringLiteral("9204"), QStringLiteral("status_awb")), QStringLiteral("<null>"));
-    // The document window's button tells the same count.
-    QCOMPARE(child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(), QStringLiteral("De urmarit (8)"));
+    // The document window's button tells the same count, and that one shipment is unknown.
+    QCOMPARE(child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(),
+             QStringLiteral("De urmarit (8, 1 necitite)"));
 }
 
 void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
@@ -348,20 +398,7 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
 
-    m_messages.clear();
-    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500,
-                        R"({"status":"error","message":"Eroare interna"})");
-    click("ButtonCautaUrmarire");
-    QCOMPARE(m_messages.entries.size(), std::size_t(1));
-    QVERIFY(m_messages.entries.front().isError);
-    QVERIFY2(m_messages.last().startsWith(
-                 QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = 500. Au fost "
-                                "preluate statusurile pentru 0 din ")),
-             qPrintable(m_messages.last()));
-    QCOMPARE(m_window->grid()->result().rowCount(), 8);
-    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
-
-    // The database gone for the list's round trip: the same.
+    // The database gone for the list's round trip: the list stays.
     m_messages.clear();
     scriptPass();
     m_world->exec(QStringLiteral("alter table doc rename to doc_ascuns"));
@@ -371,17 +408,34 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     QVERIFY(m_messages.entries.front().isError);
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+
+    // A pass the courier stops lists what it read (here only the return finished earlier) and counts the rest as
+    // unread, the first of them named, before its message.
+    m_messages.clear();
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500,
+                        R"({"status":"error","message":"Eroare interna"})");
+    click("ButtonCautaUrmarire");
+    QCOMPARE(m_messages.entries.size(), std::size_t(1));
+    QVERIFY(m_messages.entries.front().isError);
+    QVERIFY2(m_messages.last().startsWith(
+                 QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = 500. Au fost "
+                                "preluate statusurile pentru 0 din 10 AWB-uri; 10 nu au fost citite.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(listed(), QStringLiteral("Retur 9302"));
+    QVERIFY2(this->summary().endsWith(
+                 QStringLiteral("   Necitite: 10 (AWB 9301: nu a fost citit, FanCourier a raspuns StatusCode = 500)")),
+             qPrintable(this->summary()));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (1, 10 necitite)"));
 }
 
 void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
 {
-    m_documents->setFollowUpCounter(
-        [this](const StatusRefresh::Outcome& outcome) { return m_window->countOf(outcome); });
+    wireCount();
     seedAndScript();
     click("ButtonCautaUrmarire");
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
     auto* caption = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
-    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
     m_world->exec(QStringLiteral("update awb_terti_fan set status_order = null, data_finalizare_order = null"));
 
     // The operator stops each pass at its first shipment: the progress window of whichever window runs it.
@@ -413,14 +467,13 @@ void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
     stopper.stop();
     QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor a fost oprita.")),
              qPrintable(m_messages.last()));
-    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8)"));
+    QCOMPARE(caption->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
+    QCOMPARE(m_window->grid()->result().rowCount(), 8);
 }
 
 void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
 {
-    // As the application wires the two windows.
-    m_documents->setFollowUpCounter(
-        [this](const StatusRefresh::Outcome& outcome) { return m_window->countOf(outcome); });
+    wireCount();
     seedAndScript();
     m_documents->showOrRaise();
     child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
@@ -431,21 +484,322 @@ void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
     // The bulk refresh's own message, the failed shipment listed, and no request more than its own.
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
-    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
     QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), std::size_t(1));
     QCOMPARE(m_world->requests(QStringLiteral("/reports/orders/tracking")).size(), std::size_t(1));
 
-    // A pass the courier stops leaves the caption as it was, and so does a count that cannot be made.
+    // A pass the courier stops is counted as far as it got, its unasked shipments as unread.
+    m_messages.clear();
     m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 500, "{}");
-    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
-    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+    bulkRefresh();
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns "
+                                                         "StatusCode = 500.")),
+             qPrintable(m_messages.last()));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (1, 10 necitite)"));
+    // A count that cannot be made leaves the caption as it was.
     m_messages.clear();
     m_world->exec(QStringLiteral("update awb_terti_fan set data_finalizare_order = null"));
     scriptPass();
-    m_documents->setFollowUpCounter([](const StatusRefresh::Outcome&) -> int { throw AppError(QStringLiteral("x")); });
+    m_documents->setFollowUpCounter(
+        [](const StatusRefresh::Outcome&) -> TfRepServCauta::FollowUpCount { throw AppError(QStringLiteral("x")); });
     child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
-    QCOMPARE(button->text(), QStringLiteral("De urmarit (8)"));
+    QCOMPARE(button->text(), QStringLiteral("De urmarit (1, 10 necitite)"));
+}
+
+void FollowUpGuiTest::windowShowsTheListOfTheLastPass()
+{
+    wireCount();
+    m_window->hide();
+    seedAndScript();
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    bulkRefresh();
+    QCOMPARE(caption(), QStringLiteral("De urmarit (8, 1 necitite)"));
+    const std::size_t asked = m_world->requests(QStringLiteral("/reports/awb/tracking")).size();
+
+    // Opening the window shows that pass's lines at once, with its time; nothing is asked again.
+    QSignalSpy opened(m_documents.get(), &TfRepServCauta::followUpRequested);
+    connect(m_documents.get(), &TfRepServCauta::followUpRequested, m_window.get(), &TfUrmarireFan::showOrRaise);
+    child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->click();
+    QCOMPARE(opened.count(), 1);
+    QTRY_VERIFY(m_window->isVisible());
+    QCOMPARE(listed(),
+             QStringLiteral("Ridicare ratata 9101|Ridicare ratata 9102|Ridicare intarziata 9103|"
+                            "Retur 9302|Retur 9104|AWB neexpediat 9201|"
+                            "Problema la livrare 9202|Fara miscare 9301"));
+    QVERIFY2(summary().startsWith(QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2")),
+             qPrintable(summary()));
+    QVERIFY(passTimeIsNow(summary()));
+    QVERIFY(summary().contains(QStringLiteral("   Necitite: 1 (AWB 9204: ")));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb/tracking")).size(), asked);
+
+    // The next bulk refresh replaces the list of the open window, with the caption; "Cauta" runs a pass of its own.
+    m_world->exec(QStringLiteral("update awb_terti_fan set data_finalizare_order = null"));
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                        answerOf({ awbRow(QStringLiteral("9101"), QStringLiteral("C0"),
+                                          QStringLiteral("Expeditie ridicata"), daysAgo(0)) }));
+    m_world->sim.answer(
+        QStringLiteral("GET"), QStringLiteral("/reports/orders/tracking"), 200,
+        answerOf({ orderRow(QStringLiteral("801"), QStringLiteral("3"), QStringLiteral("Neridicata"), daysAgo(0)) }));
+    m_world->exec(QStringLiteral("delete from awb_terti_fan where nr_awb <> '9101'"));
+    m_messages.clear();
+    bulkRefresh();
+    QCOMPARE(m_messages.last(), ShipmentActions::statusesRefreshedMessage);
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0)"));
+    QCOMPARE(listed(), QString());
+    QVERIFY2(summary().startsWith(QStringLiteral("Ridicare ratata: 0   Ridicare intarziata: 0   Retur: 0")),
+             qPrintable(summary()));
+    QVERIFY(!summary().contains(QStringLiteral("Necitite")));
+
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                        answerOf({ awbRegistered(QStringLiteral("9101")) }));
+    m_world->sim.answer(
+        QStringLiteral("GET"), QStringLiteral("/reports/orders/tracking"), 200,
+        answerOf({ orderRow(QStringLiteral("801"), QStringLiteral("3"), QStringLiteral("Neridicata"), daysAgo(0)) }));
+    click("ButtonCautaUrmarire");
+    QCOMPARE(listed(), QStringLiteral("Ridicare ratata 9101"));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (1)"));
+}
+
+void FollowUpGuiTest::unreadShipmentsAreCountedApart()
+{
+    wireCount();
+    const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
+    addDoc(r1.tipDoc, r1.nrDoc, r1.dataDoc);
+    for (const char* nrAwb : { "9501", "9502", "9503" })
+        m_world->addShipment(QLatin1String(nrAwb), QVariant(), r1);
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+
+    // The batch's answer leaves out 9502 and 9503; asked alone, the courier refuses 9502 and loses 9503's row.
+    const QString recent = daysAgo(0);
+    auto scriptFaults = [&] {
+        m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                            answerOf({ awbRow(QStringLiteral("9501"), QStringLiteral("H4"),
+                                              QStringLiteral("Expeditie sortata pe banda"), recent) }));
+        m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 422,
+                            R"({"status":"fail","message":"The given data was invalid."})");
+        m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                            R"({"status":"success","data":[]})");
+    };
+    scriptFaults();
+    bulkRefresh();
+    QVERIFY2(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 2 AWB-uri:")),
+             qPrintable(m_messages.last()));
+    // Nothing to follow among what was read, but two shipments are unknown: not a "(0)".
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0, 2 necitite)"));
+    m_window->showOrRaise();
+    QCOMPARE(listed(), QString());
+    QVERIFY2(summary().endsWith(QStringLiteral("   Necitite: 2 (AWB 9502: (Eroare status AWB) - StatusCode = 422, "
+                                               "content = {\"status\":\"fail\",\"message\":\"The given data was "
+                                               "invalid.\"})")),
+             qPrintable(summary()));
+
+    // The window's own pass says the same; the first unread one is named.
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                        answerOf({ awbRow(QStringLiteral("9501"), QStringLiteral("H4"),
+                                          QStringLiteral("Expeditie sortata pe banda"), recent),
+                                   awbRow(QStringLiteral("9502"), QStringLiteral("S4"),
+                                          QStringLiteral("Adresa incompleta"), recent) }));
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                        R"({"status":"success","data":[]})");
+    m_messages.clear();
+    click("ButtonCautaUrmarire");
+    QCOMPARE(listed(), QStringLiteral("Problema la livrare 9502"));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (1, 1 necitite)"));
+    QVERIFY2(summary().contains(QStringLiteral("   Necitite: 1 (AWB 9503: (Eroare status AWB) - In Content nu se "
+                                               "gaseste \"events\" sau \"message\".")),
+             qPrintable(summary()));
+
+    // A busy courier, still busy after the batch was asked again twice, stops the pass: every shipment it did not
+    // read counts.
+    ScriptedAnswer busy;
+    busy.method = QStringLiteral("GET");
+    busy.path = QStringLiteral("/reports/awb/tracking");
+    busy.status = 429;
+    busy.body = R"({"message":"Too Many Attempts."})";
+    busy.headers = { { QStringLiteral("Retry-After"), QStringLiteral("0") } };
+    busy.times = 3;
+    m_world->sim.script(busy);
+    m_messages.clear();
+    bulkRefresh();
+    QVERIFY2(m_messages.last()
+                 == QStringLiteral("Preluarea statusurilor s-a oprit: FanCourier a raspuns StatusCode = "
+                                   "429. Au fost preluate statusurile pentru 0 din 3 AWB-uri; 3 nu au "
+                                   "fost citite."),
+             qPrintable(m_messages.last()));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0, 3 necitite)"));
+    QVERIFY2(summary().endsWith(
+                 QStringLiteral("   Necitite: 3 (AWB 9501: nu a fost citit, FanCourier a raspuns StatusCode = 429)")),
+             qPrintable(summary()));
+
+    // A pass that the operator stops leaves the caption and the list as they were.
+    QTimer stopper;
+    stopper.setInterval(0);
+    connect(&stopper, &QTimer::timeout, this, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (auto* progress : top->findChildren<QProgressDialog*>(QStringLiteral("RefreshProgress"))) {
+                if (progress->isVisible() && !progress->wasCanceled())
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        }
+    });
+    const QString before = summary();
+    stopper.start();
+    bulkRefresh();
+    stopper.stop();
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0, 3 necitite)"));
+    QCOMPARE(summary(), before);
+
+    // Every open shipment read: the unread count goes.
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb/tracking"), 200,
+                        answerOf({ awbRow(QStringLiteral("9501"), QStringLiteral("H4"),
+                                          QStringLiteral("Expeditie sortata pe banda"), recent),
+                                   awbRow(QStringLiteral("9502"), QStringLiteral("H4"),
+                                          QStringLiteral("Expeditie sortata pe banda"), recent),
+                                   awbRow(QStringLiteral("9503"), QStringLiteral("H4"),
+                                          QStringLiteral("Expeditie sortata pe banda"), recent) }));
+    m_messages.clear();
+    bulkRefresh();
+    QCOMPARE(m_messages.last(), ShipmentActions::statusesRefreshedMessage);
+    QCOMPARE(caption(), QStringLiteral("De urmarit (0)"));
+    QVERIFY2(!summary().contains(QStringLiteral("Necitite")), qPrintable(summary()));
+}
+
+namespace {
+
+// An AWB booked at the simulator for `recipient`, whose name sets its course, and its pickup order for
+// `pickupDate`; returns the AWB number and the order id.
+std::pair<QString, QString> bookCourse(ShipmentWorld& world, const QString& recipient, const QDate& pickupDate)
+{
+    const QString clientId = world.dmColvarin.glClientIdOcazional;
+    const CourierAccount account = world.dmColvarin.courierAccount();
+    const QString nrAwb = world.courier.procAwbFanCourierInternAWB(account, smallAwbJson(clientId, recipient));
+    return { nrAwb, world.courier.procAwbFanCourierOrder(account, smallOrderJson(clientId, pickupDate, nrAwb)) };
+}
+
+} // namespace
+
+void FollowUpGuiTest::simulatorCoursesAcrossTwoPasses()
+{
+    wireCount();
+    m_window->hide();
+    const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
+    addDoc(r1.tipDoc, r1.nrDoc, r1.dataDoc);
+    const QDate yesterday = m_today.addDays(-1);
+    // This courier names the end of a return otherwise than the program does.
+    m_world->sim.config({ { QStringLiteral("awbEventNames"),
+                            QJsonObject { { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") } } } });
+    const auto movedOn = bookCourse(*m_world, QStringLiteral("SERVICE NERIDICAT DAR EXPEDIAT"), yesterday);
+    const auto missed = bookCourse(*m_world, QStringLiteral("SERVICE NERIDICAT"), m_today);
+    const auto waiting = bookCourse(*m_world, QStringLiteral("SERVICE COMANDA IN ASTEPTARE"), yesterday);
+    const auto returned = bookCourse(*m_world, QStringLiteral("SERVICE RETUR"), m_today);
+    const auto delivered = bookCourse(*m_world, QStringLiteral("SERVICE NERIDICAT DAR EXPEDIAT 2"), m_today);
+    for (const auto& [nrAwb, idOrder] : { movedOn, missed, waiting, returned, delivered }) {
+        const QString booked = nrAwb;
+        m_world->exec(QStringLiteral("insert into awb_terti_fan(data_awb, nr_awb, json_awb, data_ins_awb, emitent_awb, "
+                                     "id_order, json_order, data_ins_order, emitent_order, json_api_version, "
+                                     "data_doc, tip_doc, nr_doc) values (current_date, :a, '{}', now(), 'ion', :o, "
+                                     ":j, now(), 'ion', 'v 2.0', :d, :t, :n)"),
+                      { { QStringLiteral("a"), booked },
+                        { QStringLiteral("o"), idOrder },
+                        { QStringLiteral("j"),
+                          QStringLiteral(R"({"info":{"pickupDate":"%1"}})")
+                              .arg((booked == waiting.first || booked == movedOn.first ? yesterday : m_today)
+                                       .toString(QStringLiteral("yyyy-MM-dd"))) },
+                        { QStringLiteral("d"), r1.dataDoc },
+                        { QStringLiteral("t"), r1.tipDoc },
+                        { QStringLiteral("n"), r1.nrDoc } });
+    }
+    // The first pass finds: the order not picked up (3) while its AWB was picked up (C0); the order missed with the
+    // parcel still at the sender; the order accepted and left waiting past its day; the return at its end (S43);
+    // a parcel delivered (S2) whose order says not picked up.
+    m_world->sim.setAwbEvents(movedOn.first, 1);
+    m_world->sim.setOrderEvents(movedOn.second, 2);
+    m_world->sim.setOrderEvents(missed.second, 2);
+    m_world->sim.setOrderEvents(waiting.second, 2);
+    m_world->sim.setAwbEvents(returned.first, 8);
+    m_world->sim.setOrderEvents(returned.second, 3);
+    m_world->sim.setAwbEvents(delivered.first, 7);
+    m_world->sim.setOrderEvents(delivered.second, 2);
+
+    m_documents->showOrRaise();
+    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    m_messages.clear();
+    bulkRefresh();
+    QCOMPARE(m_messages.last(), ShipmentActions::statusesRefreshedMessage);
+    QCOMPARE(m_world->column(movedOn.first, QStringLiteral("status_order")), QStringLiteral("Neridicata"));
+    QCOMPARE(m_world->column(movedOn.first, QStringLiteral("status_awb")), QStringLiteral("Expeditie ridicata"));
+    QCOMPARE(m_world->column(returned.first, QStringLiteral("status_awb")), QStringLiteral("Returnat la expeditor"));
+    QVERIFY(m_world->column(returned.first, QStringLiteral("data_finalizare_awb")) != QStringLiteral("<null>"));
+    QCOMPARE(caption(), QStringLiteral("De urmarit (3)"));
+    const QString expected = QStringLiteral("Ridicare ratata %1|Ridicare intarziata %2|Retur %3")
+                                 .arg(missed.first, waiting.first, returned.first);
+    m_window->showOrRaise();
+    QCOMPARE(listed(), expected);
+
+    // The second pass: the moved-on parcel goes further, the finished return is found by its name in the courier's
+    // list of events, read once for the day.
+    m_messages.clear();
+    click("ButtonCautaUrmarire");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QCOMPARE(m_world->column(movedOn.first, QStringLiteral("status_awb")),
+             QStringLiteral("Expeditie sortata pe banda"));
+    QCOMPARE(listed(), expected);
+    QCOMPARE(caption(), QStringLiteral("De urmarit (3)"));
+    const PgResult& lines = m_window->grid()->result();
+    QCOMPARE(lines.text(rowOf(m_window->grid(), QStringLiteral("nr_awb"), returned.first),
+                        QStringLiteral("ultimul_eveniment")),
+             QStringLiteral("Returnat la expeditor"));
+    const std::vector<ReceivedRequest> eventLists = m_world->requests(QStringLiteral("/reports/awb-events"));
+    QCOMPARE(eventLists.size(), std::size_t(1));
+    QVERIFY(eventLists.front().query.contains(QStringLiteral("language=ro")));
+    QCOMPARE(eventLists.front().header(QStringLiteral("authorization")),
+             QStringLiteral("Bearer ") + m_world->courier.vTokenFanCourier);
+}
+
+void FollowUpGuiTest::returnNamesWithoutTheCourierList()
+{
+    const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
+    addDoc(r1.tipDoc, r1.nrDoc, r1.dataDoc);
+    // Returns finished two days ago under the program's name and under another courier name; a delivery.
+    const struct
+    {
+        const char* nrAwb;
+        const char* status;
+    } finished[] = { { "9601", "Retur" }, { "9602", "Returnat la expeditor" }, { "9603", "Livrat" } };
+    for (const auto& f : finished) {
+        m_world->addShipment(QLatin1String(f.nrAwb), QVariant(), r1);
+        m_world->exec(
+            QStringLiteral("update awb_terti_fan set status_awb = :s, data_finalizare_awb = now() - "
+                           "interval '2 days' where nr_awb = :a"),
+            { { QStringLiteral("s"), QLatin1String(f.status) }, { QStringLiteral("a"), QLatin1String(f.nrAwb) } });
+    }
+
+    // The courier's list cannot be read: the program's own names serve, and no error stops the list.
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb-events"), 500,
+                        R"({"status":"error","message":"Eroare interna"})");
+    click("ButtonCautaUrmarire");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QCOMPARE(listed(), QStringLiteral("Retur 9601"));
+
+    // The next need asks again; the courier's name finds the other return, and the program's own stays.
+    m_world->sim.config({ { QStringLiteral("awbEventNames"),
+                            QJsonObject { { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") } } } });
+    click("ButtonCautaUrmarire");
+    QCOMPARE(listed(), QStringLiteral("Retur 9601|Retur 9602"));
+    // A name the courier now gives an event that is no return is no longer taken for one.
+    m_world->sim.config({ { QStringLiteral("awbEventNames"),
+                            QJsonObject { { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") },
+                                          { QStringLiteral("H2"), QStringLiteral("Retur") } } } });
+    m_window.reset();
+    m_window = std::make_unique<TfUrmarireFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                               *m_documents);
+    m_window->showOrRaise();
+    click("ButtonCautaUrmarire");
+    QCOMPARE(listed(), QStringLiteral("Retur 9602"));
+    QCOMPARE(m_world->requests(QStringLiteral("/reports/awb-events")).size(), std::size_t(3));
 }
 
 QTEST_MAIN(FollowUpGuiTest)

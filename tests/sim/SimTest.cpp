@@ -291,9 +291,12 @@ TEST_F(SimTest, FollowUpCoursesEndWhereTheOperatorMustAct)
         { "SERVICE NEEXPEDIAT", "- S38 S38", "0 1 2" },
         { "SERVICE ADRESA INCOMPLETA", "- C0 H4 H10 H1 C1 S1 S4 S4", "0 1 2" },
         { "SERVICE FARA MISCARE", "- - -", "0 1 2" },
-        { "SERVICE NERIDICAT", "- C0", "0 3 3" },
-        { "SERVICE EXPEDITOR NEGASIT", "- C0", "0 8 8" },
-        { "SERVICE COMANDA IN ASTEPTARE", "- C0", "0 1 1" },
+        // A parcel the courier did not come for stays registered...
+        { "SERVICE NERIDICAT", "- - -", "0 3 3" },
+        { "SERVICE EXPEDITOR NEGASIT", "- - -", "0 8 8" },
+        { "SERVICE COMANDA IN ASTEPTARE", "- - -", "0 1 1" },
+        // ... unless the courier took it without the order: the order stays missed while the AWB moves on.
+        { "SERVICE NERIDICAT DAR EXPEDIAT", "- C0 H4", "0 3 3" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recipient);
@@ -316,6 +319,59 @@ TEST_F(SimTest, FollowUpCoursesEndWhereTheOperatorMustAct)
             orderSeen << lastEventId(firstRow(http.get(orderTracking(id))));
         EXPECT_EQ(orderSeen.join(u' '), QLatin1String(c.orderIds));
     }
+}
+
+// The courier's own list of AWB events, and a courier that names an event otherwise: the list and the tracking
+// rows say the same name, old events included.
+TEST_F(SimTest, AwbEventListNamesEventsAsTrackingDoes)
+{
+    EXPECT_EQ(http.get(QStringLiteral("/reports/awb-events?language=ro")).status, 401);
+    http.login(QStringLiteral("clienttest"), QStringLiteral("testing"));
+    auto names = [&] {
+        const HttpAnswer answer = http.get(QStringLiteral("/reports/awb-events?language=ro"));
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        EXPECT_EQ(object(answer).value(QStringLiteral("status")), QStringLiteral("success"));
+        std::map<QString, QString> byId;
+        for (const QJsonValue& row : object(answer).value(QStringLiteral("data")).toArray())
+            byId[row.toObject().value(QStringLiteral("id")).toString()] =
+                row.toObject().value(QStringLiteral("name")).toString();
+        return byId;
+    };
+    std::map<QString, QString> listed = names();
+    EXPECT_EQ(listed.size(), std::size_t(50));
+    EXPECT_EQ(listed[QStringLiteral("S43")], QStringLiteral("Retur"));
+    EXPECT_EQ(listed[QStringLiteral("S2")], QStringLiteral("Livrat"));
+    EXPECT_EQ(listed[QStringLiteral("S38")], QStringLiteral("AWB neexpediat"));
+
+    ShipmentFields returned;
+    returned.recipient = QStringLiteral("CLIENT RETUR SRL");
+    const QString awb = createAwb(returned);
+    sim.setAwbEvents(awb, 8);
+    QJsonArray events = firstRow(http.get(awbTracking(awb))).value(QStringLiteral("events")).toArray();
+    ASSERT_EQ(events.size(), 8);
+    // Every event of a course carries the name the list gives its id.
+    for (const QJsonValue& event : events)
+        EXPECT_EQ(event.toObject().value(QStringLiteral("name")).toString(),
+                  listed[event.toObject().value(QStringLiteral("id")).toString()]);
+
+    const QJsonObject knobs =
+        sim.config({ { QStringLiteral("awbEventNames"),
+                       QJsonObject { { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") } } } });
+    EXPECT_EQ(knobs.value(QStringLiteral("awbEventNames")).toObject().value(QStringLiteral("S43")),
+              QStringLiteral("Returnat la expeditor"));
+    listed = names();
+    EXPECT_EQ(listed[QStringLiteral("S43")], QStringLiteral("Returnat la expeditor"));
+    EXPECT_EQ(listed[QStringLiteral("S6")], QStringLiteral("Refuz primire"));
+    events = firstRow(http.get(awbTracking(awb))).value(QStringLiteral("events")).toArray();
+    ASSERT_EQ(events.size(), 8);
+    EXPECT_EQ(events.last().toObject().value(QStringLiteral("name")), QStringLiteral("Returnat la expeditor"));
+
+    // An empty set gives the names back; a name must not be empty.
+    sim.config({ { QStringLiteral("awbEventNames"), QJsonObject() } });
+    EXPECT_EQ(names()[QStringLiteral("S43")], QStringLiteral("Retur"));
+    EXPECT_THROW(
+        sim.config({ { QStringLiteral("awbEventNames"), QJsonObject { { QStringLiteral("S43"), QString() } } } }),
+        std::runtime_error);
 }
 
 // Many AWBs in one tracking request, as the real service answers them: one row each, unknown ones with their

@@ -36,6 +36,13 @@ std::string knobsJson(const Knobs& knobs)
         w.String(knobs.trackRowOrder);
         w.Key("listingWithoutTime");
         w.Bool(knobs.listingWithoutTime);
+        w.Key("awbEventNames");
+        w.StartObject();
+        for (const auto& [id, name] : knobs.awbEventNames) {
+            w.Key(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
+            w.String(name);
+        }
+        w.EndObject();
         w.EndObject();
     });
 }
@@ -69,6 +76,14 @@ std::optional<std::string> applyKnobs(const std::string& json, Knobs& knobs)
             if (order != "asked" && order != "reversed" && order != "shuffled")
                 return "trackRowOrder must be \"asked\", \"reversed\" or \"shuffled\"";
             changed.trackRowOrder = order;
+        } else if (name == "awbEventNames" && value.IsObject()) {
+            // The whole set: an empty object gives every event its catalogue name back.
+            changed.awbEventNames.clear();
+            for (const auto& renamed : value.GetObject()) {
+                if (!renamed.value.IsString() || renamed.value.GetStringLength() == 0)
+                    return "awbEventNames maps an event id to a name that is not empty";
+                changed.awbEventNames[renamed.name.GetString()] = renamed.value.GetString();
+            }
         } else if (name == "trackingPath" && value.IsString()) {
             TrackingPath path {};
             if (value.GetString() == std::string("auto"))

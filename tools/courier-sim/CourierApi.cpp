@@ -29,6 +29,7 @@ constexpr std::array kRoutes {
     Route { "/order", "DELETE", deleteOrderRoute, Auth::Plain },
     Route { "/reports/awb/tracking", "GET", awbTrackingRoute, Auth::Plain },
     Route { "/reports/orders/tracking", "GET", orderTrackingRoute, Auth::Plain },
+    Route { "/reports/awb-events", "GET", awbEventsRoute, Auth::Plain },
     Route { "/reports/awb", "GET", awbListRoute, Auth::Plain },
     Route { "/reports/orders", "GET", orderListRoute, Auth::Plain },
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,21 @@ struct OrderEventDef
     const char* nameEn;
 };
 
+struct AwbEventName
+{
+    const char* id;
+    const char* name;
+};
+
+// Every AWB event id the courier lists, with its Romanian name.
+const std::vector<AwbEventName>& awbEventCatalogue();
+// The catalogue's name of `id`; empty for an id it does not list.
+const char* awbEventName(const std::string& id);
+// The courier names its events when it answers: a name it has since changed (`renamed`, by id) shows on every
+// event of that id, old ones included.
+std::string awbEventNameNow(const std::string& id, const std::string& shownName,
+                            const std::map<std::string, std::string>& renamed);
+
 // The events an AWB goes through, oldest first.
 const std::vector<AwbEventDef>& awbEvents(TrackingPath path);
 
@@ -35,7 +51,8 @@ const std::vector<OrderEventDef>& orderEvents(OrderCourse course = OrderCourse::
 const OrderEventDef& orderCancelledEvent();
 
 // A recipient whose name asks for it ("RETUR", "NEEXPEDIAT", "ADRESA INCOMPLETA", "FARA MISCARE") gets that path
-// unless a path is forced.
+// unless a path is forced. A parcel whose pickup order is not carried out (see courseForRecipient) gets no event,
+// unless the name also says "NERIDICAT DAR EXPEDIAT": then the order stays not picked up while the AWB moves on.
 TrackingPath pathForRecipient(const std::string& recipientName);
 // The pickup order of an AWB whose recipient's name says "NERIDICAT" or "EXPEDITOR NEGASIT" is not picked up; with
 // "COMANDA IN ASTEPTARE" it is accepted and never picked up.

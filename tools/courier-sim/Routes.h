@@ -18,6 +18,8 @@ Reply createOrderRoute(SimState& state, const Incoming& request);
 Reply deleteOrderRoute(SimState& state, const Incoming& request);
 Reply awbTrackingRoute(SimState& state, const Incoming& request);
 Reply orderTrackingRoute(SimState& state, const Incoming& request);
+// The courier's list of AWB event ids and their names.
+Reply awbEventsRoute(SimState& state, const Incoming& request);
 // What the courier holds for one day, page by page.
 Reply awbListRoute(SimState& state, const Incoming& request);
 Reply orderListRoute(SimState& state, const Incoming& request);

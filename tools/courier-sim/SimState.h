@@ -33,6 +33,7 @@ struct Knobs
     int maxTrack = 0; // above 0: a tracking request answers only its first maxTrack ids
     std::string trackRowOrder = "asked"; // "asked", "reversed" or "shuffled": the order of tracking rows
     bool listingWithoutTime = false; // the day's listings give dates only, as some of the courier's answers do
+    std::map<std::string, std::string> awbEventNames; // by id: the courier's own name where it differs from ours
 };
 
 struct ShownEvent

@@ -70,7 +70,7 @@ void writeAwbRow(JsonWriter& w, const AwbRecord& awb, const Knobs& knobs)
         w.Key("id");
         w.String(event.id);
         w.Key("name");
-        w.String(event.name);
+        w.String(awbEventNameNow(event.id, event.name, knobs.awbEventNames));
         w.Key("location");
         w.String(event.location);
         w.Key("date");
@@ -155,6 +155,22 @@ Reply awbTrackingRoute(SimState& state, const Incoming& request)
                                            : "AWB-ul a fost inregistrat de catre clientul expeditor");
             else
                 writeAwbRow(w, *awb, knobs);
+        }
+    });
+}
+
+Reply awbEventsRoute(SimState& state, const Incoming&)
+{
+    // Romanian names whatever the language asked: the English ones were never captured.
+    const Knobs knobs = state.knobs();
+    return successList([&](JsonWriter& w) {
+        for (const AwbEventName& event : awbEventCatalogue()) {
+            w.StartObject();
+            w.Key("id");
+            w.String(event.id);
+            w.Key("name");
+            w.String(awbEventNameNow(event.id, event.name, knobs.awbEventNames));
+            w.EndObject();
         }
     });
 }
