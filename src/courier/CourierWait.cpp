@@ -37,6 +37,7 @@ const KnownRequest knownRequests[] = {
     { "DELETE", "/order", "stergere comanda", false },
     { "GET", "/reports/awb/tracking", "status AWB", true },
     { "GET", "/reports/orders/tracking", "status comanda", true },
+    { "GET", "/reports/awb-events", "lista evenimente AWB", true },
     { "GET", "/awb/label", "eticheta AWB", true },
     { "GET", "/reports/awb", "lista zilei", true },
     { "GET", "/reports/orders", "lista zilei", true },

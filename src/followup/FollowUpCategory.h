@@ -43,7 +43,7 @@ struct FollowUpFacts
     std::optional<FollowUpEvent> order; // nothing: no order, or no event of it
     bool awbFinished = false;
     QDate pickupDate; // info.pickupDate of the stored json_order; invalid when empty or unreadable, or not read
-    QDateTime dataInsAwb;
+    QDateTime dataInsAwb; // needed only without any event
 };
 
 struct FollowUpLine

@@ -99,7 +99,9 @@ FollowUpFacts factsOf(const StatusRefresh::Passed& passed, const PgResult& rows,
     if (followUpNeedsPickupDate(facts))
         facts.pickupDate = pickupDateOf(
             QByteArrayView(rows.raw(passed.row, columns.jsonOrder), rows.rawLength(passed.row, columns.jsonOrder)));
-    facts.dataInsAwb = rows.toDateTime(passed.row, columns.dataInsAwb);
+    // The AWB's creation counts only for a shipment without any event.
+    if (!facts.awb && !facts.order)
+        facts.dataInsAwb = rows.toDateTime(passed.row, columns.dataInsAwb);
     return facts;
 }
 

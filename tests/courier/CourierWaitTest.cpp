@@ -25,6 +25,7 @@ TEST(CourierOperationName, FromMethodAndPath)
         { "DELETE", "https://api.example.ro/order?clientId=1&id=2", "stergere comanda", false },
         { "GET", "https://api.example.ro/reports/awb/tracking?awb%5B%5D=1", "status AWB", true },
         { "GET", "https://api.example.ro/reports/orders/tracking?orderId%5B%5D=1", "status comanda", true },
+        { "GET", "https://api.example.ro/reports/awb-events?language=ro", "lista evenimente AWB", true },
         { "GET", "https://api.example.ro/awb/label?awbs%5B%5D=1&pdf=1", "eticheta AWB", true },
         { "GET", "https://api.example.ro/reports/awb?date=2026-01-02", "lista zilei", true },
         { "GET", "https://api.example.ro/reports/orders", "lista zilei", true },
