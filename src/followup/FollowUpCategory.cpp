@@ -52,7 +52,7 @@ constexpr int kStillDays = 3;
 bool listed(const QStringList& ids, const QString& id)
 {
     for (const QString& entry : ids) {
-        if (entry.endsWith(u'*') ? id.startsWith(entry.chopped(1)) : id == entry)
+        if (entry.endsWith(u'*') ? id.startsWith(QStringView(entry).chopped(1)) : id == entry)
             return true;
     }
     return false;
