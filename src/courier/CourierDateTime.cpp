@@ -36,7 +36,7 @@ std::optional<QDateTime> readCourierDateTime(const QString& text)
             const QTime time(parts[3], parts[4], parts[5]);
             if (!date.isValid() || !time.isValid())
                 return std::nullopt;
-            // The spec, not a QTimeZone object: the same moment, without building a zone for every event.
+            // Qt::UTC rather than a QTimeZone object: the same moment, without building a zone for every event.
             return QDateTime(date, time, Qt::UTC);
         }
     }
