@@ -1,5 +1,7 @@
 #include "CommitFaultProxy.h"
 
+#include "PgWire.h"
+
 #include <QByteArray>
 
 #include <chrono>
@@ -10,67 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using PgWire::frameLength;
+using PgWire::readSome;
+using PgWire::readStartup;
+using PgWire::statementOf;
+
 namespace {
-
-constexpr quint32 kSslRequest = 80877103;
-constexpr quint32 kGssEncRequest = 80877104;
-
-quint32 bigEndian32(const QByteArray& data, qsizetype at)
-{
-    quint32 value = 0;
-    for (qsizetype i = at; i < at + 4; ++i)
-        value = (value << 8) | quint8(data.at(i));
-    return value;
-}
-
-bool readSome(int fd, QByteArray& into, const std::atomic<bool>& stopping, int waitMs = 200)
-{
-    while (!stopping) {
-        pollfd p { fd, POLLIN, 0 };
-        const int ready = poll(&p, 1, waitMs);
-        if (ready < 0)
-            return false;
-        if (ready == 0)
-            continue;
-        char buffer[65536];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return false;
-        into.append(buffer, n);
-        return true;
-    }
-    return false;
-}
-
-bool readExactly(int fd, QByteArray& into, qsizetype size, const std::atomic<bool>& stopping)
-{
-    while (into.size() < size) {
-        if (!readSome(fd, into, stopping))
-            return false;
-    }
-    return true;
-}
-
-qsizetype frameLength(const QByteArray& data, qsizetype at = 0)
-{
-    if (data.size() - at < 5)
-        return 0;
-    const qsizetype length = 1 + qsizetype(bigEndian32(data, at + 1));
-    return data.size() - at >= length ? length : 0;
-}
-
-QByteArray statementOf(const QByteArray& frame)
-{
-    const QByteArray body = frame.mid(5);
-    if (frame.at(0) == 'Q')
-        return body.left(body.indexOf('\0'));
-    if (frame.at(0) == 'P') {
-        const qsizetype nameEnd = body.indexOf('\0');
-        const qsizetype end = body.indexOf('\0', nameEnd + 1);
-        return body.mid(nameEnd + 1, end - nameEnd - 1);
-    }
-    return {};
-}
 
 // A relay that holds back small frames would add the peers' delayed acknowledgements to every statement.
 void sendAtOnce(int fd)
@@ -114,19 +61,8 @@ bool CommitFaultProxy::takeArmed()
 void CommitFaultProxy::serveClient(int client)
 {
     QByteArray startup;
-    for (;;) {
-        if (!readExactly(client, startup, 8, m_listener.stopping()))
-            return;
-        const qsizetype length = qsizetype(bigEndian32(startup, 0));
-        if (!readExactly(client, startup, length, m_listener.stopping()))
-            return;
-        const quint32 code = bigEndian32(startup, 4);
-        if (code != kSslRequest && code != kGssEncRequest)
-            break;
-        startup.remove(0, length);
-        if (!sendAll(client, QByteArrayLiteral("N")))
-            return;
-    }
+    if (!readStartup(client, startup, m_listener.stopping()))
+        return;
     const int upstream = connectLoopback(m_upstreamPort);
     if (upstream < 0)
         return;

@@ -1,75 +1,15 @@
 #include "CommitLosingProxy.h"
 
+#include "PgWire.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr quint32 kSslRequest = 80877103;
-constexpr quint32 kGssEncRequest = 80877104;
-
-quint32 bigEndian32(const QByteArray& data, qsizetype at)
-{
-    quint32 value = 0;
-    for (qsizetype i = at; i < at + 4; ++i)
-        value = (value << 8) | quint8(data.at(i));
-    return value;
-}
-
-// Waits up to a fifth of a second for `fd`; false when it closed or failed.
-bool readSome(int fd, QByteArray& into, const std::atomic<bool>& stopping)
-{
-    while (!stopping) {
-        pollfd p { fd, POLLIN, 0 };
-        const int ready = poll(&p, 1, 200);
-        if (ready < 0)
-            return false;
-        if (ready == 0)
-            continue;
-        char buffer[65536];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return false;
-        into.append(buffer, n);
-        return true;
-    }
-    return false;
-}
-
-bool readExactly(int fd, QByteArray& into, qsizetype size, const std::atomic<bool>& stopping)
-{
-    while (into.size() < size) {
-        if (!readSome(fd, into, stopping))
-            return false;
-    }
-    return true;
-}
-
-// A typed frame at the start of `data`: its length with the type byte, or 0 while it is incomplete.
-qsizetype frameLength(const QByteArray& data)
-{
-    if (data.size() < 5)
-        return 0;
-    const qsizetype length = 1 + qsizetype(bigEndian32(data, 1));
-    return data.size() >= length ? length : 0;
-}
-
-// The statement of a Parse or a simple Query frame; empty for any other frame.
-QByteArray statementOf(const QByteArray& frame)
-{
-    const QByteArray body = frame.mid(5);
-    if (frame.at(0) == 'Q')
-        return body.left(body.indexOf('\0'));
-    if (frame.at(0) == 'P') {
-        const qsizetype nameEnd = body.indexOf('\0');
-        const qsizetype end = body.indexOf('\0', nameEnd + 1);
-        return body.mid(nameEnd + 1, end - nameEnd - 1);
-    }
-    return {};
-}
-
-} // namespace
+using PgWire::frameLength;
+using PgWire::readSome;
+using PgWire::readStartup;
+using PgWire::statementOf;
 
 CommitLosingProxy::CommitLosingProxy(int upstreamPort, Mode mode, bool refuseAfterCommit)
     : m_upstreamPort(upstreamPort)
@@ -104,19 +44,8 @@ void CommitLosingProxy::serveClient(int client)
 {
     // The startup packet, after declining TLS (and GSS encryption) as often as the client asks.
     QByteArray startup;
-    for (;;) {
-        if (!readExactly(client, startup, 8, m_listener.stopping()))
-            return;
-        const qsizetype length = qsizetype(bigEndian32(startup, 0));
-        if (!readExactly(client, startup, length, m_listener.stopping()))
-            return;
-        const quint32 code = bigEndian32(startup, 4);
-        if (code != kSslRequest && code != kGssEncRequest)
-            break;
-        startup.remove(0, length);
-        if (!sendAll(client, QByteArrayLiteral("N")))
-            return;
-    }
+    if (!readStartup(client, startup, m_listener.stopping()))
+        return;
     const int upstream = connectLoopback(m_upstreamPort);
     if (upstream < 0)
         return;
@@ -170,7 +99,7 @@ void CommitLosingProxy::relay(int client, int upstream)
                     shutdown(client, SHUT_RDWR);
                 // Everything the server says now is the commit's answer: read it to its ReadyForQuery, keep it.
                 for (;;) {
-                    for (qsizetype at = 0, n; (n = frameLength(fromServer.mid(at))) > 0; at += n) {
+                    for (qsizetype at = 0, n; (n = frameLength(fromServer, at)) > 0; at += n) {
                         if (fromServer.at(at) == 'Z') {
                             m_commitAnswered = true;
                             return;
