@@ -469,3 +469,12 @@ create index awb_terti_fan_deschise on awb_terti_fan (data_awb, nr_awb) where da
 
 -- The follow-up list reads the shipments finished in the last days (the returns).
 create index awb_terti_fan_finalizate on awb_terti_fan (data_finalizare_awb) where data_finalizare_awb is not null;
+
+-- "Gaseste" finds a shipment by its pickup order, a document by its number in any case, and a document by a part
+-- of its partner's name with the Romanian letters folded; the name's index must be on the very expression the
+-- program compares (trigrams serve "like '%...%'").
+create index awb_terti_fan_id_order on awb_terti_fan (id_order);
+create index doc_nr_doc_lower on doc (lower(nr_doc));
+create extension if not exists pg_trgm;
+create index doc_partener_pliat on doc
+    using gin ((translate(lower(partener), 'ăâîșşțţĂÂÎȘŞȚŢ', 'aaisssttaaissstt')) gin_trgm_ops);

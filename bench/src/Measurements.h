@@ -8,6 +8,8 @@ struct BenchEnv;
 
 // Each prints its ROW/CPU/NOTE lines (Timing.h) and returns the process exit status.
 int runSearch(const BenchEnv& env);
+// "Gaseste": a shipment found by its AWB number and documents by a part of a partner's name, across all dates.
+int runFind(const BenchEnv& env);
 int runFilter(const BenchEnv& env);
 int runPicker(const BenchEnv& env);
 int runRefresh(const BenchEnv& env);

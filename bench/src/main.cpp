@@ -16,7 +16,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: wcolvarin-bench search|filter|picker|refresh|journal|memory|years\n"
+                 "usage: wcolvarin-bench search|find|filter|picker|refresh|journal|memory|years\n"
                  "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
                  "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
@@ -62,6 +62,8 @@ int main(int argc, char* argv[])
             return runSearch(env);
         if (mode == "filter")
             return runFilter(env);
+        if (mode == "find")
+            return runFind(env);
         if (mode == "picker")
             return runPicker(env);
         if (mode == "refresh")
