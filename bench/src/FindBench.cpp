@@ -20,13 +20,14 @@ BarePg::Param intParam(int value)
 long long bareFind(BarePg& pg, const std::string& text)
 {
     static const std::string sql = libpqText(ShipmentFind::findSql);
-    const PgResultPtr rows = pg.exec(sql,
-                                     libpqParams(ShipmentFind::findSql,
-                                                 { { QStringLiteral("pText"), textParam(text) },
-                                                   { QStringLiteral("pMinNume"), intParam(ShipmentFind::minNameLength) },
-                                                   { QStringLiteral("pMaxRows"), intParam(ShipmentFind::maxRows) },
-                                                   { QStringLiteral("pTipDoc1"), textParam("RepServ") },
-                                                   { QStringLiteral("pTipDoc2"), textParam("FactCI") } }));
+    const PgResultPtr rows =
+        pg.exec(sql,
+                libpqParams(ShipmentFind::findSql,
+                            { { QStringLiteral("pText"), textParam(text) },
+                              { QStringLiteral("pMinNume"), intParam(ShipmentFind::minNameLength) },
+                              { QStringLiteral("pMaxRows"), intParam(ShipmentFind::maxRows) },
+                              { QStringLiteral("pTipDoc1"), textParam("RepServ") },
+                              { QStringLiteral("pTipDoc2"), textParam("FactCI") } }));
     return readEveryValue(rows.get());
 }
 
@@ -72,7 +73,8 @@ int runFind(const BenchEnv& env)
     conKorlin.setSslMode(SslMode::Require);
 
     // An AWB of last year, and a part of a partner's name as an operator types it: lower case, no diacritics.
-    const std::string awb = pg.scalar("select nr_awb from awb_terti_fan order by data_ins_awb desc offset 20000 limit 1");
+    const std::string awb =
+        pg.scalar("select nr_awb from awb_terti_fan order by data_ins_awb desc offset 20000 limit 1");
     const std::string partner =
         pg.scalar("select partener from doc where partener is not null order by data_doc desc offset 1000 limit 1");
     const QString fragment = QString::fromStdString(partner).toLower().left(6).trimmed();

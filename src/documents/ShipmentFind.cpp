@@ -1,6 +1,8 @@
 #include "ShipmentFind.h"
 
 #include "DocumentLists.h"
+#include "core/AppError.h"
+#include "courier/TfProcAwbTerti.h"
 #include "db/PgConnection.h"
 #include "db/SqlParams.h"
 
@@ -8,8 +10,8 @@
 #include <tuple>
 
 // lower() leaves letters outside ASCII alone under a C locale, so the Romanian letters are mapped in both cases.
-const QString ShipmentFind::foldedPartner = QStringLiteral(
-    "translate(lower(partener), 'ăâîșşțţĂÂÎȘŞȚŢ', 'aaisssttaaissstt')");
+const QString ShipmentFind::foldedPartner =
+    QStringLiteral("translate(lower(partener), 'ăâîșşțţĂÂÎȘŞȚŢ', 'aaisssttaaissstt')");
 
 // A union of four look-ups, each served by an index (the AWB's key, the order's index, lower(nr_doc), a trigram
 // index on the folded name), joined to the documents and their shipments only afterwards. One row more than
@@ -113,6 +115,16 @@ bool ShipmentFind::looksLikeAwb(const QString& text)
             return false;
     }
     return true;
+}
+
+QString ShipmentFind::askCourier(TfProcAwbTerti& courier, const CourierAccount& account, const QString& nrAwb)
+{
+    const QString trimmed = nrAwb.trimmed();
+    try {
+        return unrecordedAwbMessage(trimmed, courier.procAwbFanCourierAWBStatus(account, trimmed).status);
+    } catch (const std::exception& e) {
+        return unrecordedAwbMessage(trimmed, messageOf(e));
+    }
 }
 
 QString ShipmentFind::nothingFoundMessage(const QString& text)

@@ -6,6 +6,8 @@
 #include <QString>
 
 class PgConnection;
+class TfProcAwbTerti;
+struct CourierAccount;
 
 // "Gaseste": the documents and shipments that a number or a partner's name points to, across all dates, limited
 // to the document types of the operator's role. A customer calls with whatever number he has: an AWB, a pickup
@@ -33,12 +35,7 @@ public:
     // order), or a choice among several documents.
     struct Landing
     {
-        enum class Kind
-        {
-            Nothing,
-            Document,
-            Several
-        };
+        enum class Kind { Nothing, Document, Several };
         Kind kind = Kind::Nothing;
         DocumentKey key;
         QString nrAwb;
@@ -52,6 +49,10 @@ public:
 
     // A number the courier could know as an AWB.
     static bool looksLikeAwb(const QString& text);
+
+    // An AWB that no shipment records is asked of the courier's tracking: the message says what the courier knows of
+    // it, its last event or the courier's own answer.
+    static QString askCourier(TfProcAwbTerti& courier, const CourierAccount& account, const QString& nrAwb);
 
     static QString nothingFoundMessage(const QString& text);
     static QString unrecordedAwbMessage(const QString& nrAwb, const QString& atCourier);

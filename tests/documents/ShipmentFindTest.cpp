@@ -19,18 +19,31 @@ protected:
         seed::document(b, QDate(2025, 3, 5), QStringLiteral("RepServ"), QStringLiteral("R100"),
                        QStringLiteral("ŞTEFĂNESCU Țară SRL"));
         seed::shipment(b, QDate(2025, 3, 5), QStringLiteral("RepServ"), QStringLiteral("R100"),
-                       { QStringLiteral("2150000000101"), seed::at("2025-03-05 10:00:00"), QStringLiteral("9001"),
-                         QStringLiteral("Livrat") });
-        seed::shipment(b, QDate(2025, 3, 5), QStringLiteral("RepServ"), QStringLiteral("R100"),
-                       { QStringLiteral("2150000000102"), seed::at("2025-03-06 10:00:00"), QStringLiteral("9002") });
+                       shipment(QStringLiteral("2150000000101"), seed::at("2025-03-05 10:00:00"),
+                                QStringLiteral("9001"), QStringLiteral("Livrat")));
+        seed::shipment(
+            b, QDate(2025, 3, 5), QStringLiteral("RepServ"), QStringLiteral("R100"),
+            shipment(QStringLiteral("2150000000102"), seed::at("2025-03-06 10:00:00"), QStringLiteral("9002")));
         seed::document(b, QDate(2024, 11, 20), QStringLiteral("FactCI"), QStringLiteral("TSN 77"),
                        QStringLiteral("Popa Ion"));
         seed::document(b, QDate(2023, 1, 15), QStringLiteral("RepServ"), QStringLiteral("R7"),
                        QStringLiteral("popa maria"));
-        seed::shipment(b, QDate(2023, 1, 15), QStringLiteral("RepServ"), QStringLiteral("R7"),
-                       { QStringLiteral("2150000000104"), seed::at("2023-01-16 09:00:00"), QStringLiteral("9004") });
+        seed::shipment(
+            b, QDate(2023, 1, 15), QStringLiteral("RepServ"), QStringLiteral("R7"),
+            shipment(QStringLiteral("2150000000104"), seed::at("2023-01-16 09:00:00"), QStringLiteral("9004")));
         seed::document(b, QDate(2025, 3, 10), QStringLiteral("FactCI"), QStringLiteral("TSN 78"),
                        QStringLiteral("IONESCU 50%_X"));
+    }
+
+    static seed::Shipment shipment(const QString& nrAwb, const QDateTime& inserted, const QString& idOrder,
+                                   const QString& statusAwb = {})
+    {
+        seed::Shipment s;
+        s.nrAwb = nrAwb;
+        s.inserted = inserted;
+        s.idOrder = idOrder;
+        s.statusAwb = statusAwb;
+        return s;
     }
 
     ShipmentFind::Result find(const QString& text, const QString& role = QStringLiteral("AWB"))
@@ -92,8 +105,9 @@ TEST_F(ShipmentFindTest, EachKindOfMatchLandsWhereTheOperatorExpects)
         const ShipmentFind::Landing landing = ShipmentFind::landingOf(result, text);
         EXPECT_EQ(landing.kind, c.kind);
         EXPECT_EQ(landing.nrAwb, QString::fromUtf8(c.nrAwb));
-        if (c.kind == Kind::Document)
+        if (c.kind == Kind::Document) {
             EXPECT_EQ(landing.key.nrDoc, c.rows.front().section(QLatin1Char('/'), 0, 0));
+        }
     }
 }
 
