@@ -12,9 +12,9 @@
 const QString TfGasesteFan::moreRowsText =
     QStringLiteral("Sunt mai multe rezultate; scrieti mai mult din numar sau nume.");
 
-TfGasesteFan::TfGasesteFan(const QString& gridStyleSheet, QWidget* parent)
+TfGasesteFan::TfGasesteFan(const GridStyleSheet& gridStyle, QWidget* parent)
     : BuiltAtFirstShow(parent, Qt::Window)
-    , m_gridStyleSheet(gridStyleSheet)
+    , m_gridStyle(gridStyle)
 {
     setObjectName(QStringLiteral("fGasesteFan"));
     setWindowTitle(QStringLiteral("fGasesteFan"));
@@ -37,7 +37,7 @@ void TfGasesteFan::build()
     Label1 = makeWindowHeading(QStringLiteral("Gaseste"), this);
     layout->addWidget(Label1);
 
-    cxGridGaseste = new DataGrid(m_gridStyleSheet, this);
+    cxGridGaseste = new DataGrid(m_gridStyle, this);
     cxGridGaseste->setObjectName(QStringLiteral("cxGridGaseste"));
     cxGridGaseste->setColumns(columns());
     cxGridGaseste->setEnterMovesToNextCell(false);
@@ -77,5 +77,5 @@ void TfGasesteFan::cxGridGasesteRowActivated(int row)
     if (landing.kind == ShipmentFind::Landing::Kind::Nothing)
         return;
     hide();
-    emit landingChosen(landing);
+    Q_EMIT landingChosen(landing);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShipmentFind.h"
+#include "db/GridStyleSheet.h"
 #include "widgets/BuiltAtFirstShow.h"
 #include "widgets/GridColumn.h"
 
@@ -16,7 +17,7 @@ class TfGasesteFan : public BuiltAtFirstShow<QWidget>
     Q_OBJECT
 
 public:
-    explicit TfGasesteFan(const QString& gridStyleSheet, QWidget* parent = nullptr);
+    explicit TfGasesteFan(const GridStyleSheet& gridStyle, QWidget* parent = nullptr);
 
     static GridColumns columns();
     static const QString moreRowsText;
@@ -30,7 +31,7 @@ public:
 
     void cxGridGasesteRowActivated(int row);
 
-signals:
+Q_SIGNALS:
     void landingChosen(const ShipmentFind::Landing& landing);
 
 protected:
@@ -39,7 +40,7 @@ protected:
 private:
     void build() override;
 
-    QString m_gridStyleSheet;
+    const GridStyleSheet& m_gridStyle;
     QLabel* Label1 = nullptr;
     DataGrid* cxGridGaseste = nullptr;
     QLabel* LabelMaiMulte = nullptr;
