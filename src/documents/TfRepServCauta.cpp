@@ -266,11 +266,14 @@ void TfRepServCauta::buildControls()
 
 void TfRepServCauta::showPeriod()
 {
-    // Both editors before either tells the desk: half a change would reach it as a period of its own.
+    // Both editors before either tells the desk: half a change would reach it as a period of its own. An editor that
+    // already shows its date is left alone, so that the one being typed in keeps its cursor.
     const QSignalBlocker blockStart(cxDateEditIncep);
     const QSignalBlocker blockEnd(cxDateEditSf);
-    cxDateEditIncep->setDate(m_desk.periodStart());
-    cxDateEditSf->setDate(m_desk.periodEnd());
+    if (cxDateEditIncep->date() != m_desk.periodStart())
+        cxDateEditIncep->setDate(m_desk.periodStart());
+    if (cxDateEditSf->date() != m_desk.periodEnd())
+        cxDateEditSf->setDate(m_desk.periodEnd());
 }
 
 void TfRepServCauta::documentAsked()
