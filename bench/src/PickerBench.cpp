@@ -6,6 +6,7 @@
 #include "Timing.h"
 
 #include "db/TdmCon.h"
+#include "pickup/FanLocalities.h"
 #include "pickup/LocalityCheck.h"
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "widgets/DataGrid.h"
@@ -121,7 +122,8 @@ int runPicker(const BenchEnv& env)
     // window of the picker's size for the first time (first show, layout and paint).
     QSize windowSize;
     {
-        TfLocalitatiFanCourier picker(world.dmCon, world.messages);
+        FanLocalities localities(world.dmCon.conKorlinGen);
+        TfLocalitatiFanCourier picker(world.dmCon, localities, world.messages);
         picker.show();
         settle();
         windowSize = picker.size();
@@ -154,9 +156,11 @@ int runPicker(const BenchEnv& env)
     emptyCon.conKorlinGen.connect();
     int rows = 0, emptyRows = 0;
     auto openOn = [&](TdmCon& dmCon, int& shown) {
+        std::unique_ptr<FanLocalities> localities;
         std::unique_ptr<TfLocalitatiFanCourier> picker;
         const Sample sample = measure([&] {
-            picker = std::make_unique<TfLocalitatiFanCourier>(dmCon, world.messages);
+            localities = std::make_unique<FanLocalities>(dmCon.conKorlinGen);
+            picker = std::make_unique<TfLocalitatiFanCourier>(dmCon, *localities, world.messages);
             picker->show();
             settle();
         });
@@ -179,7 +183,8 @@ int runPicker(const BenchEnv& env)
                 "<= 1.2x", ratio <= 1.2);
     report::cpu("3a", "First opening of the locality picker", paired);
 
-    TfLocalitatiFanCourier picker(world.dmCon, world.messages);
+    FanLocalities localities(world.dmCon.conKorlinGen);
+    TfLocalitatiFanCourier picker(world.dmCon, localities, world.messages);
     picker.show();
     settle();
     const QString word = QStringLiteral("sibiu");

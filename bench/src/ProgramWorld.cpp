@@ -34,11 +34,10 @@ ProgramWorld::ProgramWorld(const BenchEnv& env)
     : dmCon(benchSettings(env))
     , dmColvarin(dmCon.conKorlin)
     , procAwbTerti(courierOptionsFor(env))
-    , fRepServCauta(dmCon, dmColvarin, procAwbTerti, messages, pickupForm, fJsonPretty, fileOpener)
-    , fUrmarireFan(dmCon, dmColvarin, procAwbTerti, messages, fRepServCauta)
+    , windows(dmCon, dmColvarin, procAwbTerti, messages, pickupForm, fileOpener)
+    , fRepServCauta(windows.fRepServCauta)
+    , fUrmarireFan(windows.fUrmarireFan)
 {
-    fRepServCauta.setFollowUpCounter(
-        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.passDone(outcome); });
     dmCon.glUser = QStringLiteral("ana.pop");
     dmCon.glDataBase = dmCon.conKorlin.database();
     dmCon.glUserRol = QStringLiteral("AWB");

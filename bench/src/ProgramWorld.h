@@ -1,23 +1,21 @@
 #pragma once
 
+#include "ProgramWindows.h"
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/TdmCon.h"
 #include "documents/FileOpener.h"
 #include "documents/PickupFormLauncher.h"
-#include "documents/TfJsonPretty.h"
-#include "documents/TfRepServCauta.h"
-#include "followup/TfUrmarireFan.h"
 
 #include <QDate>
 
 struct BenchEnv;
 
 // The parts of a logged-in program that the measurements drive: the connection module pointed at the benchmark
-// database, the courier configuration pointed at the simulator, and the real document window with the follow-up
-// window wired to it as the application wires them (the bulk refresh ends with the follow-up count). Message boxes
-// are recorded instead of shown; the pickup form is never opened.
+// database, the courier configuration pointed at the simulator, and the real document window with the windows beside
+// it, made and wired by the tests' fixture as the application makes and wires them (the bulk refresh ends with the
+// follow-up count). Message boxes are recorded instead of shown; the pickup form is never opened.
 class ProgramWorld
 {
 public:
@@ -35,9 +33,9 @@ public:
     TdmCon dmCon;
     TdmColvarin dmColvarin;
     TfProcAwbTerti procAwbTerti;
-    TfJsonPretty fJsonPretty;
-    TfRepServCauta fRepServCauta;
-    TfUrmarireFan fUrmarireFan;
+    DeskWindows windows;
+    TfRepServCauta& fRepServCauta;
+    TfUrmarireFan& fUrmarireFan;
 };
 
 // The deployment settings of the benchmark's cluster.

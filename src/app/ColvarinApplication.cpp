@@ -7,16 +7,19 @@ ColvarinApplication::ColvarinApplication(Services services)
     , dmCon(m_services.settings)
     , m_loginProcess(dmCon, m_services.settings, m_services.title)
     , frmLogin(m_loginProcess, *m_services.messages, m_services.rememberedLoginPath, &fMenuColvarin)
-    , fAwbFanCourierPreluareTerti(dmCon, *m_services.messages)
-    , m_pickupLauncher(fAwbFanCourierPreluareTerti)
     , m_fanJournal(m_services.journalFolder.isEmpty() ? nullptr
                                                       : std::make_unique<FanJournal>(m_services.journalFolder, &dmCon))
     , fProcAwbTerti(m_services.courierOptions)
-    , fRepServCauta(dmCon, fProcAwbTerti, *m_services.messages, m_pickupLauncher, *m_services.fileOpener)
     , dmColvarin(dmCon.conKorlin)
-    , fLocalitatiFanCourier(dmCon, *m_services.messages)
+    , m_localities(dmCon.conKorlinGen)
+    , fLocalitatiFanCourier(dmCon, m_localities, *m_services.messages)
+    , fAwbFanCourierPreluareTerti(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, m_localities,
+                                  fLocalitatiFanCourier)
+    , m_pickupLauncher(fAwbFanCourierPreluareTerti)
+    , m_desk(dmCon, dmColvarin, fProcAwbTerti)
+    , fRepServCauta(m_desk, dmCon, *m_services.messages, m_pickupLauncher, fJsonPretty, *m_services.fileOpener)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
-    , fUrmarireFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fRepServCauta)
+    , fUrmarireFan(m_desk, dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
     , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
 {
@@ -29,16 +32,18 @@ ColvarinApplication::~ColvarinApplication()
     CourierWait::install(nullptr);
 }
 
+void ColvarinApplication::connectNeighbours(TfRepServCauta& documents, TfVerificareFan& verification,
+                                            TfUrmarireFan& followUp)
+{
+    QObject::connect(&documents, &TfRepServCauta::verificationRequested, &verification, &TfVerificareFan::showOrRaise);
+    QObject::connect(&documents, &TfRepServCauta::followUpRequested, &followUp, &TfUrmarireFan::showOrRaise);
+}
+
 void ColvarinApplication::wire()
 {
-    fMenuColvarin.wire(dmCon, dmColvarin, frmLogin, [this] { fRepServCauta.showOrRaise(); });
-    fAwbFanCourierPreluareTerti.wire(dmColvarin, fProcAwbTerti, fLocalitatiFanCourier);
-    fRepServCauta.wire(dmColvarin, fJsonPretty);
-    QObject::connect(&fRepServCauta, &TfRepServCauta::verificationRequested, &fVerificareFan,
-                     &TfVerificareFan::showOrRaise);
-    QObject::connect(&fRepServCauta, &TfRepServCauta::followUpRequested, &fUrmarireFan, &TfUrmarireFan::showOrRaise);
-    fRepServCauta.setFollowUpCounter(
-        [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.passDone(outcome); });
+    fMenuColvarin.wire(dmCon, dmColvarin, frmLogin);
+    QObject::connect(&fMenuColvarin, &TfMenuColvarin::documentsRequested, &fRepServCauta, &TfRepServCauta::showOrRaise);
+    connectNeighbours(fRepServCauta, fVerificareFan, fUrmarireFan);
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),

@@ -9,6 +9,7 @@
 #include "db/TdmCon.h"
 #include "documents/FileOpener.h"
 #include "documents/PickupFormLauncher.h"
+#include "documents/ShipmentDesk.h"
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
 #include "followup/TfUrmarireFan.h"
@@ -16,14 +17,15 @@
 #include "journal/TfJurnalFan.h"
 #include "login/LoginProcess.h"
 #include "login/TfrmLogin.h"
+#include "pickup/FanLocalities.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
 #include "pickup/TfLocalitatiFanCourier.h"
 #include "verification/TfVerificareFan.h"
 #include "widgets/CourierWaitIndicator.h"
 #include "widgets/WindowPlacements.h"
 
-// Owns the ten forms and modules of a run, created once and in this order. Each constructor takes only what is
-// already built; what an object uses of those built after it is handed over once all exist.
+// Owns the windows and modules of a run, created once and in this order: each constructor takes only what is
+// already built. It wires them, signals to slots; what several windows share is the desk's.
 class ColvarinApplication
 {
 public:
@@ -44,12 +46,16 @@ public:
     explicit ColvarinApplication(Services services);
     ~ColvarinApplication();
 
+    // The document window's buttons that open the windows beside it; the tests' fixture wires them alike.
+    static void connectNeighbours(TfRepServCauta& documents, TfVerificareFan& verification, TfUrmarireFan& followUp);
+
     TfMenuColvarin& menu() { return fMenuColvarin; }
     TdmCon& connections() { return dmCon; }
     TdmColvarin& courierConfiguration() { return dmColvarin; }
     TfProcAwbTerti& courierClient() { return fProcAwbTerti; }
     TfrmLogin& loginDialog() { return frmLogin; }
     TfAwbFanCourierPreluareTerti& pickupForm() { return fAwbFanCourierPreluareTerti; }
+    ShipmentDesk& desk() { return m_desk; }
     TfRepServCauta& documentWindow() { return fRepServCauta; }
     TfLocalitatiFanCourier& localityPicker() { return fLocalitatiFanCourier; }
     TfJsonPretty& jsonViewer() { return fJsonPretty; }
@@ -68,24 +74,26 @@ private:
     // Before the windows: it outlives them, for they call on it at every show and hide.
     WindowPlacements m_placements;
 
+    // First: the login dialog opens over it, and it outlives its child.
     TfMenuColvarin fMenuColvarin;
     TdmCon dmCon;
     LoginProcess m_loginProcess;
     TfrmLogin frmLogin;
-    TfAwbFanCourierPreluareTerti fAwbFanCourierPreluareTerti;
-    ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
-    // Before the courier client, so that it is gone before the journal writes its last lines and stops.
+    // The journal before the courier client, so that the client is gone before the journal writes its last lines.
     std::unique_ptr<FanJournal> m_fanJournal;
     TfProcAwbTerti fProcAwbTerti;
-    TfRepServCauta fRepServCauta;
     TdmColvarin dmColvarin;
     TdmJsonTypesFanCourier dmJsonTypesFanCourier;
+    FanLocalities m_localities;
     TfLocalitatiFanCourier fLocalitatiFanCourier;
+    TfAwbFanCourierPreluareTerti fAwbFanCourierPreluareTerti;
+    ModalPickupForm<TfAwbFanCourierPreluareTerti> m_pickupLauncher;
+    ShipmentDesk m_desk;
     TfJsonPretty fJsonPretty;
-    // Not one of the ten: the courier's day beside the shipments, opened from the document window.
+    TfRepServCauta fRepServCauta;
+    // Opened from the document window: the courier's day beside the shipments, the shipments that need the
+    // operator, the courier journal's day.
     TfVerificareFan fVerificareFan;
-    // Not one of the ten: the shipments that need the operator, opened from the document window.
     TfUrmarireFan fUrmarireFan;
-    // Nor this one: the courier journal's day, opened from the document window.
     std::unique_ptr<TfJurnalFan> fJurnalFan;
 };

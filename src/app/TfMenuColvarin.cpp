@@ -31,13 +31,6 @@ QLabel* boldNavyLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-TfMenuColvarin::TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
-                               std::function<void()> showDocuments, QWidget* parent)
-    : TfMenuColvarin(messages, parent)
-{
-    wire(dmCon, dmColvarin, frmLogin, std::move(showDocuments));
-}
-
 TfMenuColvarin::TfMenuColvarin(Messages& messages, QWidget* parent)
     : QWidget(parent)
     , m_messages(messages)
@@ -93,13 +86,11 @@ TfMenuColvarin::TfMenuColvarin(Messages& messages, QWidget* parent)
     connect(documentsButton, &QPushButton::clicked, this, &TfMenuColvarin::ButtonFiseServiceClick);
 }
 
-void TfMenuColvarin::wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin,
-                          std::function<void()> showDocuments)
+void TfMenuColvarin::wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin)
 {
     m_dmCon = &dmCon;
     m_dmColvarin = &dmColvarin;
     m_frmLogin = &frmLogin;
-    m_showDocuments = std::move(showDocuments);
 }
 
 void TfMenuColvarin::ButtonLoginClick()
@@ -115,7 +106,7 @@ void TfMenuColvarin::ButtonLoginClick()
 
 void TfMenuColvarin::ButtonFiseServiceClick()
 {
-    m_showDocuments();
+    Q_EMIT documentsRequested();
 }
 
 void TfMenuColvarin::closeEvent(QCloseEvent* event)

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class TdmCon;
@@ -20,18 +18,18 @@ public:
     static const QString versionText;
 
     explicit TfMenuColvarin(Messages& messages, QWidget* parent = nullptr);
-    // A menu alone, wired at once.
-    TfMenuColvarin(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, Messages& messages,
-                   std::function<void()> showDocuments, QWidget* parent = nullptr);
 
-    // What the buttons use; given once, before the menu is shown.
-    void wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin, std::function<void()> showDocuments);
+    // What the login button uses; given once, before the menu is shown. Not at construction: the login dialog opens
+    // over the menu, so the menu is made first.
+    void wire(TdmCon& dmCon, TdmColvarin& dmColvarin, TfrmLogin& frmLogin);
 
     void ButtonLoginClick();
     void ButtonFiseServiceClick();
 
 Q_SIGNALS:
     void closed();
+    // "Documente": the document window is shown by its owner.
+    void documentsRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,7 +39,6 @@ private:
     TdmColvarin* m_dmColvarin = nullptr;
     TfrmLogin* m_frmLogin = nullptr;
     Messages& m_messages;
-    std::function<void()> m_showDocuments;
     QWidget* m_panelLogin;
     QWidget* m_panelMenu;
     QLabel* m_labelDataBase;

@@ -3,12 +3,15 @@
 #include <QStringList>
 
 JsonRead::JsonRead(const QString& text)
+    : JsonRead(QByteArrayView(text.toUtf8()))
+{ }
+
+JsonRead::JsonRead(QByteArrayView utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     // Iterative parsing keeps a deeply nested answer from exhausting the stack.
     constexpr unsigned flags =
         rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-    m_doc.Parse<flags>(utf8.constData(), size_t(utf8.size()));
+    m_doc.Parse<flags>(utf8.data(), size_t(utf8.size()));
     m_valid = !m_doc.HasParseError();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <rapidjson/document.h>
@@ -13,6 +14,8 @@ class JsonRead
 {
 public:
     explicit JsonRead(const QString& text);
+    // Stored or received bytes, UTF-8, read without a copy in between.
+    explicit JsonRead(QByteArrayView utf8);
 
     bool isValid() const { return m_valid; }
     // The document is valid and its top level is an object.

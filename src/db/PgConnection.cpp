@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "NamedParams.h"
+#include "PgTypeOids.h"
 #include "SocketWait.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr Oid kBool = 16, kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kDate = 1082, kTimestamp = 1114;
+using namespace PgTypeOids;
 
 QString clientMessage(const char* text)
 {

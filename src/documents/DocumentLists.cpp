@@ -94,6 +94,7 @@ void DocumentLists::setCurrentDocument(int row)
         return;
     m_currentDocument = row;
     readDetails(false);
+    Q_EMIT currentDocumentChanged(row);
 }
 
 void DocumentLists::setCurrentShipment(int row)

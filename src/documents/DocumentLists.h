@@ -72,6 +72,8 @@ Q_SIGNALS:
     void documentsChanged();
     void positionsChanged();
     void shipmentsChanged();
+    // A document made current by setCurrentDocument(), after its details were read.
+    void currentDocumentChanged(int row);
     void currentShipmentChanged(int row);
 
 private:

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -61,36 +62,30 @@ int heightForRows(DataGrid* grid, int rows)
 
 } // namespace
 
-TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
-                               PickupFormLauncher& pickupForm, TfJsonPretty& fJsonPretty, FileOpener& fileOpener,
+TfRepServCauta::TfRepServCauta(ShipmentDesk& desk, const TdmCon& dmCon, Messages& messages,
+                               PickupFormLauncher& pickupForm, TfJsonPretty& jsonPretty, FileOpener& fileOpener,
                                QWidget* parent)
-    : TfRepServCauta(dmCon, procAwbTerti, messages, pickupForm, fileOpener, parent)
-{
-    wire(dmColvarin, fJsonPretty);
-}
-
-TfRepServCauta::TfRepServCauta(TdmCon& dmCon, TfProcAwbTerti& procAwbTerti, Messages& messages,
-                               PickupFormLauncher& pickupForm, FileOpener& fileOpener, QWidget* parent)
     : BuiltAtFirstShow(parent, Qt::Window)
+    , m_desk(desk)
+    , m_lists(desk.lists())
     , m_dmCon(dmCon)
-    , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
     , m_pickupForm(pickupForm)
+    , m_jsonPretty(jsonPretty)
     , m_fileOpener(fileOpener)
-    , m_lists(dmCon.conKorlin)
 {
     setObjectName(QStringLiteral("fRepServCauta"));
     setWindowTitle(QStringLiteral("fRepServCauta"));
     // The list gets what a larger screen has to give in height; the width stays that of a laptop.
     resize(1180, 780);
     fitToScreenHeight(this);
-}
 
-void TfRepServCauta::wire(TdmColvarin& dmColvarin, TfJsonPretty& fJsonPretty)
-{
-    m_dmColvarin = &dmColvarin;
-    m_jsonPretty = &fJsonPretty;
-    m_actions.emplace(m_lists, m_dmCon.conKorlin, dmColvarin, m_procAwbTerti);
+    connect(&m_desk, &ShipmentDesk::documentAsked, this, &TfRepServCauta::documentAsked);
+    connect(&m_desk, &ShipmentDesk::periodChanged, this, [this] {
+        if (isBuilt())
+            showPeriod();
+    });
+    connect(&m_desk, &ShipmentDesk::followUpCounted, this, &TfRepServCauta::showFollowUpCount);
 }
 
 void TfRepServCauta::build()
@@ -262,6 +257,30 @@ void TfRepServCauta::buildControls()
     Splitter1->setSizes({ heightForRows(cxGrid1, 1), m_detailSizes[0], m_detailSizes[1] });
 
     connect(ButtonCauta, &QPushButton::clicked, this, &TfRepServCauta::ButtonCautaClick);
+    // The desk holds the period the operator sees: a document asked from another window widens this one.
+    showPeriod();
+    for (QDateEdit* edit : { cxDateEditIncep, cxDateEditSf })
+        connect(edit, &QDateEdit::dateChanged, this,
+                [this] { m_desk.setPeriod(cxDateEditIncep->date(), cxDateEditSf->date()); });
+}
+
+void TfRepServCauta::showPeriod()
+{
+    // Both editors before either tells the desk: half a change would reach it as a period of its own. An editor that
+    // already shows its date is left alone, so that the one being typed in keeps its cursor.
+    const QSignalBlocker blockStart(cxDateEditIncep);
+    const QSignalBlocker blockEnd(cxDateEditSf);
+    if (cxDateEditIncep->date() != m_desk.periodStart())
+        cxDateEditIncep->setDate(m_desk.periodStart());
+    if (cxDateEditSf->date() != m_desk.periodEnd())
+        cxDateEditSf->setDate(m_desk.periodEnd());
+}
+
+void TfRepServCauta::documentAsked()
+{
+    showOrRaise();
+    cxGrid1->clearFilters();
+    cxGrid3->clearFilters();
 }
 
 void TfRepServCauta::bindLists()
@@ -274,6 +293,10 @@ void TfRepServCauta::bindLists()
             [this] { cxGrid3->setResult(m_lists.dsAwbTertiFan(), m_lists.currentShipment()); });
     // The buttons act on the lists' current rows, so those are what the grids show current: a grid without a
     // visible current row (its filter hides every row, a group header is current) leaves its list without one.
+    connect(&m_lists, &DocumentLists::currentDocumentChanged, this, [this](int row) {
+        if (row != cxGrid1->currentRow())
+            cxGrid1->setCurrentRow(row);
+    });
     connect(&m_lists, &DocumentLists::currentShipmentChanged, this, [this](int row) {
         if (row != cxGrid3->currentRow())
             cxGrid3->setCurrentRow(row);
@@ -288,28 +311,19 @@ void TfRepServCauta::bindLists()
     connect(cxGrid3, &DataGrid::currentRowChanged, this, [this](int row) { m_lists.setCurrentShipment(row); });
 }
 
-void TfRepServCauta::showOrRaise()
-{
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
 void TfRepServCauta::FormShow()
 {
     ensureBuilt();
     const QDate today = QDate::currentDate();
-    cxDateEditIncep->setDate(searchPeriodStart(today));
-    cxDateEditSf->setDate(today);
+    m_desk.setPeriod(searchPeriodStart(today), today);
 }
 
 void TfRepServCauta::ButtonCautaClick()
 {
     ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        searchDocuments(m_lists, m_dmCon, *m_dmColvarin, m_procAwbTerti, cxDateEditIncep->date(), cxDateEditSf->date());
+        m_desk.setPeriod(cxDateEditIncep->date(), cxDateEditSf->date());
+        m_desk.search();
     });
 }
 

@@ -28,23 +28,15 @@ void TfRepServCauta::ButtonPreluareStatusClick()
         {
             // Gone before the final message or the error box.
             RefreshProgress progress(this);
-            message = m_actions->refreshAllStatuses(
+            message = m_desk.refreshAllStatuses(
                 [&progress](int current, int total) { return progress.update(current, total); },
-                [this](const StatusRefresh::Outcome& outcome) {
-                    if (!m_followUpCounter)
-                        return;
-                    // The count is a by-product of the pass: failing to make it costs only the caption's update.
-                    try {
-                        setFollowUpCount(m_followUpCounter(outcome));
-                    } catch (const std::exception&) { }
-                },
                 [&progress](int status, std::chrono::seconds wait) { return progress.waitBusy(status, wait); });
         }
         m_messages.information(this, message);
     });
 }
 
-void TfRepServCauta::setFollowUpCount(const FollowUpCount& count)
+void TfRepServCauta::showFollowUpCount(const ShipmentDesk::FollowUpCount& count)
 {
     ensureBuilt();
     ButtonDeUrmarit->setText(count.unread > 0
@@ -55,17 +47,17 @@ void TfRepServCauta::setFollowUpCount(const FollowUpCount& count)
 void TfRepServCauta::ButtonVizualizeazaStatusAWBClick()
 {
     ensureBuilt();
-    runGuarded(m_messages, this, [this] { showJson(m_actions->refreshCurrentStatus()); });
+    runGuarded(m_messages, this, [this] { showJson(m_desk.actions().refreshCurrentStatus()); });
 }
 
 void TfRepServCauta::ButtonGenAwbRidicareClick()
 {
     ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        const DocumentKey key = m_actions->prepareGeneration();
+        const DocumentKey key = m_desk.actions().prepareGeneration();
         if (!m_pickupForm.execFor(key))
             return;
-        m_actions->generationDone();
+        m_desk.actions().generationDone();
         m_messages.information(this, ShipmentActions::generatedMessage);
     });
 }
@@ -74,7 +66,7 @@ void TfRepServCauta::ButtonPrintPdfAwbClick()
 {
     ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        const QString path = m_actions->downloadLabel();
+        const QString path = m_desk.actions().downloadLabel();
         if (!m_fileOpener.open(path))
             throw AppError(ShipmentActions::noPdfViewerMessage(path));
     });
@@ -83,20 +75,20 @@ void TfRepServCauta::ButtonPrintPdfAwbClick()
 void TfRepServCauta::ButtonVeziJsonAwbClick()
 {
     ensureBuilt();
-    runGuarded(m_messages, this, [this] { showJson(m_actions->awbJson()); });
+    runGuarded(m_messages, this, [this] { showJson(m_desk.actions().awbJson()); });
 }
 
 void TfRepServCauta::ButtonVeziJsonCmdClick()
 {
     ensureBuilt();
-    runGuarded(m_messages, this, [this] { showJson(m_actions->orderJson()); });
+    runGuarded(m_messages, this, [this] { showJson(m_desk.actions().orderJson()); });
 }
 
 void TfRepServCauta::BitBtn1Click()
 {
     ensureBuilt();
     runGuarded(m_messages, this, [this] {
-        m_actions->deleteShipment([this](const QString& refusal, const QString& question) {
+        m_desk.actions().deleteShipment([this](const QString& refusal, const QString& question) {
             m_messages.error(this, refusal);
             return m_messages.question(this, question);
         });
@@ -105,5 +97,5 @@ void TfRepServCauta::BitBtn1Click()
 
 void TfRepServCauta::showJson(const JsonView& view)
 {
-    m_jsonPretty->showJson(view.pLabel, view.pJsonString);
+    m_jsonPretty.showJson(view.pLabel, view.pJsonString);
 }

@@ -1,6 +1,6 @@
 #include "FollowUpCategory.h"
 
-#include <rapidjson/document.h>
+#include "courier/JsonRead.h"
 
 #include <algorithm>
 
@@ -102,20 +102,12 @@ int workingDaysAfter(const QDate& from, const QDate& to)
 
 QDate pickupDateOf(QByteArrayView jsonOrder)
 {
-    // Read for shipments of a pass: rapidjson on the stored bytes and the ISO reader, not a document tree and a
-    // format parser.
-    rapidjson::Document json;
-    json.Parse(jsonOrder.data(), std::size_t(jsonOrder.size()));
-    if (json.HasParseError() || !json.IsObject())
+    // Read for every shipment of a pass: the stored bytes as they are and the ISO reader, not a format parser.
+    const JsonRead json(jsonOrder);
+    const rapidjson::Value* date = json.find(QStringLiteral("info.pickupDate"));
+    if (!date || !date->IsString())
         return QDate();
-    const auto info = json.FindMember("info");
-    if (info == json.MemberEnd() || !info->value.IsObject())
-        return QDate();
-    const auto date = info->value.FindMember("pickupDate");
-    if (date == info->value.MemberEnd() || !date->value.IsString())
-        return QDate();
-    return QDate::fromString(QString::fromUtf8(date->value.GetString(), date->value.GetStringLength()).trimmed(),
-                             Qt::ISODate);
+    return QDate::fromString(QString::fromUtf8(date->GetString(), date->GetStringLength()).trimmed(), Qt::ISODate);
 }
 
 QDate pickupDateOf(const QString& jsonOrder)

@@ -3,35 +3,31 @@
 #include "app/Messages.h"
 #include "core/AppError.h"
 #include "db/TdmCon.h"
-#include "documents/DocumentSearch.h"
 #include "documents/RefreshProgress.h"
-#include "documents/TfRepServCauta.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridTableView.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/WindowHeading.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfUrmarireFan::TfUrmarireFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
-                             Messages& messages, TfRepServCauta& fRepServCauta, QWidget* parent)
+TfUrmarireFan::TfUrmarireFan(ShipmentDesk& desk, TdmCon& dmCon, const TdmColvarin& dmColvarin,
+                             TfProcAwbTerti& procAwbTerti, Messages& messages, QWidget* parent)
     : BuiltAtFirstShow(parent, Qt::Window)
     , m_dmCon(dmCon)
-    , m_dmColvarin(dmColvarin)
-    , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
-    , m_documents(fRepServCauta)
+    , m_desk(desk)
     , m_search(dmCon, dmColvarin, procAwbTerti)
 {
     setObjectName(QStringLiteral("fUrmarireFan"));
     setWindowTitle(QStringLiteral("fUrmarireFan"));
     resize(1180, 600);
     fitToScreen(this);
+    connect(&m_desk, &ShipmentDesk::passFinished, this, &TfUrmarireFan::passDone);
 }
 
 GridColumns TfUrmarireFan::columns()
@@ -98,26 +94,22 @@ bool TfUrmarireFan::eventFilter(QObject* watched, QEvent* event)
     return BuiltAtFirstShow::eventFilter(watched, event);
 }
 
-void TfUrmarireFan::showOrRaise()
-{
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
-TfRepServCauta::FollowUpCount TfUrmarireFan::countOf(const FollowUpList& list)
+ShipmentDesk::FollowUpCount TfUrmarireFan::countOf(const FollowUpList& list)
 {
     return { list.lines.rowCount(), list.unread };
 }
 
-TfRepServCauta::FollowUpCount TfUrmarireFan::passDone(const StatusRefresh::Outcome& outcome)
+void TfUrmarireFan::passDone(const StatusRefresh::Outcome& outcome)
 {
-    m_search.keep(m_search.listOf(outcome, QDate::currentDate()));
+    // Called from the desk's signal: nothing may leave it, and the pass's own message follows.
+    try {
+        m_search.keep(m_search.listOf(outcome, QDate::currentDate()));
+    } catch (const std::exception&) {
+        return;
+    }
     if (isBuilt())
         showList();
-    return countOf(*m_search.last());
+    m_desk.setFollowUpCount(countOf(*m_search.last()));
 }
 
 void TfUrmarireFan::showList()
@@ -149,9 +141,9 @@ void TfUrmarireFan::ButtonCautaUrmarireClick()
             return;
         }
         showList();
-        m_documents.setFollowUpCount(countOf(*m_search.last()));
-        // The pass wrote new statuses: the document window shows them as its own refresh would.
-        m_documents.lists().refreshDocuments();
+        m_desk.setFollowUpCount(countOf(*m_search.last()));
+        // The pass wrote new statuses: the desk's lists show them as the bulk refresh's would.
+        m_desk.lists().refreshDocuments();
         // A pass the courier stopped shows what it read, with the rest counted as unread, before its message.
         if (const QString stop = StatusRefresh::stopReport(outcome); !stop.isEmpty())
             throw AppError(stop);
@@ -165,63 +157,12 @@ void TfUrmarireFan::cxGridUrmarireRowActivated(int row)
     runGuarded(m_messages, this, [this, row] { openDocument(row); });
 }
 
-namespace {
-
-int documentRow(const DocumentLists& lists, const DocumentKey& key)
-{
-    const PgResult& documents = lists.dsRepServ();
-    if (!documents.isValid())
-        return -1;
-    for (int row = 0; row < documents.rowCount(); ++row) {
-        if (documents.value(row, QStringLiteral("data_doc")).toDate() == key.dataDoc
-            && documents.text(row, QStringLiteral("tip_doc")) == key.tipDoc
-            && documents.text(row, QStringLiteral("nr_doc")) == key.nrDoc)
-            return row;
-    }
-    return -1;
-}
-
-} // namespace
-
 void TfUrmarireFan::openDocument(int row)
 {
     const PgResult& lines = cxGridUrmarire->result();
     if (row < 0 || row >= lines.rowCount())
         return;
-    const QString nrAwb = lines.text(row, QStringLiteral("nr_awb"));
-    const DocumentKey key { lines.value(row, QStringLiteral("data_doc")).toDate(),
-                            lines.text(row, QStringLiteral("tip_doc")), lines.text(row, QStringLiteral("nr_doc")) };
-    if (!key.dataDoc.isValid())
-        throw AppError(QStringLiteral("AWB %1 nu are document inregistrat").arg(nrAwb));
-
-    m_documents.showOrRaise();
-    DataGrid* documentGrid = m_documents.documentGrid();
-    DataGrid* shipmentGrid = m_documents.shipmentGrid();
-    documentGrid->clearFilters();
-    shipmentGrid->clearFilters();
-    DocumentLists& lists = m_documents.lists();
-    int document = documentRow(lists, key);
-    if (document < 0) {
-        // The period takes in the document's date, keeping what the operator had chosen around it.
-        auto* dataIncep = m_documents.findChild<QDateEdit*>(QStringLiteral("cxDateEditIncep"));
-        auto* dataSf = m_documents.findChild<QDateEdit*>(QStringLiteral("cxDateEditSf"));
-        if (!dataIncep || !dataSf)
-            throw AppError(QStringLiteral("Fereastra documentelor nu are perioada de cautare"));
-        if (key.dataDoc < dataIncep->date())
-            dataIncep->setDate(key.dataDoc);
-        if (key.dataDoc > dataSf->date())
-            dataSf->setDate(key.dataDoc);
-        searchDocuments(lists, m_dmCon, m_dmColvarin, m_procAwbTerti, dataIncep->date(), dataSf->date());
-        document = documentRow(lists, key);
-        if (document < 0)
-            throw AppError(QStringLiteral("Documentul %1 %2 din %3 nu se gaseste in lista documentelor")
-                               .arg(key.tipDoc, key.nrDoc, key.dataDoc.toString(QStringLiteral("yyyy-MM-dd"))));
-    }
-    documentGrid->setCurrentRow(document);
-    lists.setCurrentDocument(document);
-    const PgResult& shipments = lists.dsAwbTertiFan();
-    for (int shipment = 0; shipment < shipments.rowCount(); ++shipment) {
-        if (shipments.text(shipment, QStringLiteral("nr_awb")) == nrAwb)
-            shipmentGrid->setCurrentRow(shipment);
-    }
+    m_desk.showDocument({ lines.value(row, QStringLiteral("data_doc")).toDate(),
+                          lines.text(row, QStringLiteral("tip_doc")), lines.text(row, QStringLiteral("nr_doc")) },
+                        lines.text(row, QStringLiteral("nr_awb")));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FollowUpSearch.h"
-#include "documents/TfRepServCauta.h"
+#include "documents/ShipmentDesk.h"
 #include "widgets/BuiltAtFirstShow.h"
 #include "widgets/GridColumn.h"
 
@@ -16,15 +16,15 @@ class TdmCon;
 class TfProcAwbTerti;
 
 // "Expeditii de urmarit": the open shipments that need the operator today, one line each under its category; a
-// line opens its document and shipment in the document window. It shows the list of the last pass, its own or the
-// bulk refresh's, the one whose count the document window's caption shows. Created once; closing it only hides it.
+// line asks the desk for its document and shipment. It shows the list of the last pass, its own or the bulk
+// refresh's, and tells the desk its count. Created once; closing it only hides it.
 class TfUrmarireFan : public BuiltAtFirstShow<QWidget>
 {
     Q_OBJECT
 
 public:
-    TfUrmarireFan(TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, Messages& messages,
-                  TfRepServCauta& fRepServCauta, QWidget* parent = nullptr);
+    TfUrmarireFan(ShipmentDesk& desk, TdmCon& dmCon, const TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
+                  Messages& messages, QWidget* parent = nullptr);
 
     static GridColumns columns();
 
@@ -35,15 +35,14 @@ public:
         return cxGridUrmarire;
     }
 
-    // A pass of the bulk refresh: its list becomes the window's, shown at once or at the next opening; returns its
-    // count for the document window's caption. A failure keeps the list as it was.
-    TfRepServCauta::FollowUpCount passDone(const StatusRefresh::Outcome& outcome);
-    static TfRepServCauta::FollowUpCount countOf(const FollowUpList& list);
-
-    void showOrRaise();
+    // A pass of the bulk refresh, as the desk announces it: its list becomes the window's, shown at once or at the
+    // next opening, and its count goes to the desk. The count is a by-product of the pass: a failure to make it
+    // keeps the list and the count as they were.
+    void passDone(const StatusRefresh::Outcome& outcome);
+    static ShipmentDesk::FollowUpCount countOf(const FollowUpList& list);
 
     void ButtonCautaUrmarireClick();
-    // Brings the document window forward on the line's document and shipment.
+    // Asks the desk for the line's document and shipment.
     void cxGridUrmarireRowActivated(int row);
 
 protected:
@@ -55,10 +54,8 @@ private:
     void openDocument(int row);
 
     TdmCon& m_dmCon;
-    const TdmColvarin& m_dmColvarin;
-    TfProcAwbTerti& m_procAwbTerti;
     Messages& m_messages;
-    TfRepServCauta& m_documents;
+    ShipmentDesk& m_desk;
     FollowUpSearch m_search;
 
     QLabel* Label1 = nullptr;

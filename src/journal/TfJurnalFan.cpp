@@ -110,15 +110,6 @@ void TfJurnalFan::build()
     connect(cxGridJurnal, &DataGrid::rowActivated, this, &TfJurnalFan::ButtonRaspunsJurnalClick);
 }
 
-void TfJurnalFan::showOrRaise()
-{
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
 void TfJurnalFan::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -36,9 +36,6 @@ public:
     }
     const JournalDay& day() const { return m_day; }
 
-    // Shows the window (centred, fitting the screen, the first time), or brings it forward.
-    void showOrRaise();
-
     void ButtonCautaJurnalClick();
     void ButtonCerereJurnalClick();
     void ButtonRaspunsJurnalClick();

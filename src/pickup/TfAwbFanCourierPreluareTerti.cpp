@@ -23,28 +23,19 @@
 
 TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmColvarin& dmColvarin,
                                                            TfProcAwbTerti& procAwbTerti, Messages& messages,
+                                                           FanLocalities& localities,
                                                            TfLocalitatiFanCourier& fLocalitatiFanCourier,
                                                            QWidget* parent)
-    : TfAwbFanCourierPreluareTerti(dmCon, messages, parent)
-{
-    wire(dmColvarin, procAwbTerti, fLocalitatiFanCourier);
-}
-
-TfAwbFanCourierPreluareTerti::TfAwbFanCourierPreluareTerti(TdmCon& dmCon, Messages& messages, QWidget* parent)
     : BuiltAtFirstShow(parent)
     , m_dmCon(dmCon)
+    , m_dmColvarin(dmColvarin)
+    , m_procAwbTerti(procAwbTerti)
     , m_messages(messages)
+    , m_localities(localities)
+    , m_picker(fLocalitatiFanCourier)
 {
     setObjectName(QStringLiteral("fAwbFanCourierPreluareTerti"));
     setWindowTitle(QStringLiteral("fAwbFanCourierPreluareTerti"));
-}
-
-void TfAwbFanCourierPreluareTerti::wire(TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
-                                        TfLocalitatiFanCourier& fLocalitatiFanCourier)
-{
-    m_dmColvarin = &dmColvarin;
-    m_procAwbTerti = &procAwbTerti;
-    m_picker = &fLocalitatiFanCourier;
 }
 
 TfAwbFanCourierPreluareTerti::~TfAwbFanCourierPreluareTerti() = default;
@@ -84,7 +75,7 @@ void TfAwbFanCourierPreluareTerti::FormShow()
     m_generate->setEnabled(true);
     QString failure;
     try {
-        PickupPreparation(m_dmCon, *m_dmColvarin).prepare(docKey(), m_data);
+        PickupPreparation(m_dmCon, m_dmColvarin).prepare(docKey(), m_data);
     } catch (const std::exception& e) {
         failure = messageOf(e);
     }
@@ -163,10 +154,10 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
 void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString A::*judet)
 {
     runGuarded(m_messages, this, [&] {
-        if (m_picker->exec() != QDialog::Accepted)
+        if (m_picker.exec() != QDialog::Accepted)
             return;
         // "OK" on an empty list, or with every row filtered away, has no row to copy from.
-        const std::optional<FanLocality> chosen = m_picker->currentLocality();
+        const std::optional<FanLocality> chosen = m_picker.currentLocality();
         if (!chosen || !m_data.dsMemAwbTerti)
             return;
         setTextField(*m_data.dsMemAwbTerti, localitate, chosen->localitate);
@@ -185,7 +176,7 @@ void TfAwbFanCourierPreluareTerti::ButtonGenerareClick()
             m_data.dsMemAwbTerti && m_data.dsMemOrder && !firstInputError(*m_data.dsMemAwbTerti).has_value();
         if (inputPasses && !localitiesConfirmed())
             return;
-        PickupGeneration(m_dmCon, *m_dmColvarin, *m_procAwbTerti).generate(docKey(), m_data);
+        PickupGeneration(m_dmCon, m_dmColvarin, m_procAwbTerti).generate(docKey(), m_data);
         accept();
     });
 }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+class FanLocalities;
 class LimitedTextEdit;
 class Messages;
 class QButtonGroup;
@@ -33,15 +34,10 @@ class TfAwbFanCourierPreluareTerti : public BuiltAtFirstShow<QDialog>
     Q_OBJECT
 
 public:
-    TfAwbFanCourierPreluareTerti(TdmCon& dmCon, Messages& messages, QWidget* parent = nullptr);
-    // A form alone, wired at once.
     TfAwbFanCourierPreluareTerti(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti,
-                                 Messages& messages, TfLocalitatiFanCourier& fLocalitatiFanCourier,
-                                 QWidget* parent = nullptr);
+                                 Messages& messages, FanLocalities& localities,
+                                 TfLocalitatiFanCourier& fLocalitatiFanCourier, QWidget* parent = nullptr);
     ~TfAwbFanCourierPreluareTerti() override;
-
-    // What the form uses besides the connections; given once, before the form is shown.
-    void wire(TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti, TfLocalitatiFanCourier& fLocalitatiFanCourier);
 
     QDate paramDataDoc;
     QString paramTipDoc;
@@ -109,10 +105,11 @@ private:
     DocumentKey docKey() const;
 
     TdmCon& m_dmCon;
-    TdmColvarin* m_dmColvarin = nullptr;
-    TfProcAwbTerti* m_procAwbTerti = nullptr;
+    TdmColvarin& m_dmColvarin;
+    TfProcAwbTerti& m_procAwbTerti;
     Messages& m_messages;
-    TfLocalitatiFanCourier* m_picker = nullptr;
+    FanLocalities& m_localities;
+    TfLocalitatiFanCourier& m_picker;
 
     PickupFormData m_data;
     PickupBinding m_binding { this, m_data };

@@ -1,5 +1,5 @@
+#include "FanLocalities.h"
 #include "TfAwbFanCourierPreluareTerti.h"
-#include "TfLocalitatiFanCourier.h"
 
 #include "app/Messages.h"
 #include "widgets/ScreenFit.h"
@@ -58,9 +58,9 @@ void TfAwbFanCourierPreluareTerti::checkLocality(LocalitySide& side)
     if (!typed.localitate.isEmpty()) {
         try {
             // An unreachable list is tried once per opening, not at every editor left.
-            if (m_localityListFailed && !m_picker->localityListRead())
+            if (m_localityListFailed && !m_localities.isRead())
                 throw AppError(localityListUnreadableText());
-            side.verdict = ::checkLocality(m_picker->localityList(), typed);
+            side.verdict = ::checkLocality(m_localities.list(), typed);
         } catch (const std::exception&) {
             m_localityListFailed = true;
             side.listUnreadable = true;

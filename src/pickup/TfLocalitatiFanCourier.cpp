@@ -1,5 +1,6 @@
 #include "TfLocalitatiFanCourier.h"
 
+#include "FanLocalities.h"
 #include "app/Messages.h"
 #include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
@@ -11,9 +12,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TfLocalitatiFanCourier::TfLocalitatiFanCourier(TdmCon& dmCon, Messages& messages, QWidget* parent)
+TfLocalitatiFanCourier::TfLocalitatiFanCourier(const TdmCon& dmCon, FanLocalities& localities, Messages& messages,
+                                               QWidget* parent)
     : BuiltAtFirstShow(parent)
     , m_dmCon(dmCon)
+    , m_localities(localities)
     , m_messages(messages)
 {
     setObjectName(QStringLiteral("fLocalitatiFanCourier"));
@@ -65,20 +68,9 @@ void TfLocalitatiFanCourier::FormShow()
     if (m_gridFilled)
         return;
     runGuarded(m_messages, this, [this] {
-        if (!m_dsLocalitateFan.isValid())
-            m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(LocalityList::listSql);
-        cxGrid1->setResult(m_dsLocalitateFan);
+        cxGrid1->setResult(m_localities.rows());
         m_gridFilled = true;
     });
-}
-
-const LocalityList& TfLocalitatiFanCourier::localityList()
-{
-    if (!m_dsLocalitateFan.isValid())
-        m_dsLocalitateFan = m_dmCon.conKorlinGen.exec(LocalityList::listSql);
-    if (!m_localityList)
-        m_localityList = std::make_unique<LocalityList>(LocalityList::fromResult(m_dsLocalitateFan));
-    return *m_localityList;
 }
 
 std::optional<FanLocality> TfLocalitatiFanCourier::currentLocality() const

@@ -76,15 +76,6 @@ void TfVerificareFan::build()
     connect(ButtonStergeLaFan, &QPushButton::clicked, this, &TfVerificareFan::ButtonStergeLaFanClick);
 }
 
-void TfVerificareFan::showOrRaise()
-{
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-}
-
 void TfVerificareFan::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

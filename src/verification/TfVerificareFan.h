@@ -34,9 +34,6 @@ public:
         return cxGridVerificare;
     }
 
-    // Shows the window (centred, fitting the screen, the first time), or brings it forward.
-    void showOrRaise();
-
     void ButtonCautaVerificareClick();
     void ButtonStergeLaFanClick();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShowOrRaise.h"
+
 // A window whose controls are made when it is first shown or first used, not when it is created: many runs never
 // open it. The window makes them in build(); whatever needs them before the first show calls ensureBuilt().
 template <class Base>
@@ -7,6 +9,9 @@ class BuiltAtFirstShow : public Base
 {
 public:
     using Base::Base;
+
+    // Every such window is opened this way: made visible, or brought forward when it already is.
+    void showOrRaise() { ::showOrRaise(this); }
 
     // Before the base shows the window, so that its size and layout are those of its controls.
     void setVisible(bool visible) override

@@ -57,8 +57,10 @@ void MenuGuiTest::init()
     m_login = std::make_unique<LoginProcess>(*m_dmCon, m_settings, QStringLiteral("wcolvarin"));
     m_frmLogin = std::make_unique<TfrmLogin>(*m_login, m_messages, m_dir.filePath(QStringLiteral("KorlinDravo.json")));
     m_documents = std::make_unique<QWidget>();
-    m_menu = std::make_unique<TfMenuColvarin>(*m_dmCon, *m_dmColvarin, *m_frmLogin, m_messages,
-                                              [this] { m_documents->show(); });
+    m_menu = std::make_unique<TfMenuColvarin>(m_messages);
+    // As the composition root wires the menu; the document window's place is taken by a plain window.
+    m_menu->wire(*m_dmCon, *m_dmColvarin, *m_frmLogin);
+    connect(m_menu.get(), &TfMenuColvarin::documentsRequested, m_documents.get(), &QWidget::show);
     m_menu->show();
     m_messages.clear();
 }

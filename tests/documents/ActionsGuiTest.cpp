@@ -1,4 +1,5 @@
 #include "FakePickupForm.h"
+#include "ProgramWindows.h"
 #include "ShipmentWorld.h"
 #include "app/AppTitle.h"
 #include "app/Messages.h"
@@ -104,8 +105,9 @@ private:
     RecordingFileOpener m_opener;
     FakePickupForm m_form;
     ModalPickupForm<FakePickupForm> m_launcher { m_form };
-    TfJsonPretty m_json;
-    std::unique_ptr<TfRepServCauta> m_window;
+    TfJsonPretty* m_json = nullptr;
+    std::unique_ptr<DeskWindows> m_windows;
+    TfRepServCauta* m_window = nullptr;
 };
 
 void ActionsGuiTest::initTestCase()
@@ -125,14 +127,17 @@ void ActionsGuiTest::init()
     m_messages.beforeAnswer = {};
     m_opener.opened.clear();
     m_opener.accepts = true;
-    m_window = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                                m_launcher, m_json, m_opener);
+    m_windows = std::make_unique<DeskWindows>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                              m_launcher, m_opener);
+    m_window = &m_windows->fRepServCauta;
+    m_json = &m_windows->fJsonPretty;
     m_window->show();
 }
 
 void ActionsGuiTest::cleanup()
 {
-    m_window.reset();
+    m_window = nullptr;
+    m_windows.reset();
 }
 
 void ActionsGuiTest::click(const char* button)
@@ -168,13 +173,13 @@ DocumentKey ActionsGuiTest::addDoc(const char* nrDoc)
 ActionsGuiTest::Viewer ActionsGuiTest::clickForViewer(const char* button)
 {
     Viewer viewer;
-    QTimer::singleShot(0, &m_json, [&] {
-        if (!m_json.isVisible())
+    QTimer::singleShot(0, m_json, [&] {
+        if (!m_json->isVisible())
             return;
         viewer.opened = true;
-        viewer.heading = m_json.findChild<QLabel*>(QStringLiteral("Label1"))->text();
-        viewer.text = m_json.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
-        m_json.accept();
+        viewer.heading = m_json->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        viewer.text = m_json->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        m_json->accept();
     });
     click(button);
     QCoreApplication::processEvents();
@@ -523,8 +528,8 @@ void ActionsGuiTest::jsonViewsShowWhatWasSent()
     QCOMPARE(order.text, QStringLiteral("nu este json"));
     QVERIFY(m_messages.entries.empty());
     // The viewer forgets what it showed.
-    QCOMPARE(m_json.pJsonString, QString());
-    QCOMPARE(m_json.pLabel, QString());
+    QCOMPARE(m_json->pJsonString, QString());
+    QCOMPARE(m_json->pLabel, QString());
 }
 
 void ActionsGuiTest::deletionRemovesOrderAwbAndRow()

@@ -1,4 +1,5 @@
 #include "FakePickupForm.h"
+#include "ProgramWindows.h"
 #include "ShipmentWorld.h"
 #include "app/AppTitle.h"
 #include "app/Messages.h"
@@ -59,8 +60,9 @@ private:
     RecordingFileOpener m_opener;
     FakePickupForm m_form;
     ModalPickupForm<FakePickupForm> m_launcher { m_form };
-    TfJsonPretty m_json;
-    std::unique_ptr<TfRepServCauta> m_window;
+    TfJsonPretty* m_json = nullptr;
+    std::unique_ptr<DeskWindows> m_windows;
+    TfRepServCauta* m_window = nullptr;
     bool m_counting = false;
     int m_paints = 0;
 };
@@ -81,21 +83,24 @@ void CourierWaitGuiTest::init()
 {
     m_world->reset();
     m_messages.clear();
-    m_window = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                                m_launcher, m_json, m_opener);
+    m_windows = std::make_unique<DeskWindows>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                              m_launcher, m_opener);
+    m_window = &m_windows->fRepServCauta;
+    m_json = &m_windows->fJsonPretty;
     m_window->installEventFilter(this);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void CourierWaitGuiTest::cleanup()
 {
-    m_window.reset();
+    m_window = nullptr;
+    m_windows.reset();
 }
 
 bool CourierWaitGuiTest::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_counting && watched == m_window.get() && event->type() == QEvent::Paint)
+    if (m_counting && watched == m_window && event->type() == QEvent::Paint)
         ++m_paints;
     return false;
 }
@@ -122,10 +127,10 @@ Observed CourierWaitGuiTest::run(const char* button, const std::function<void(Co
                 seen.paintsDuringWait = m_paints;
             m_counting = false;
         }
-        if (m_json.isVisible()) {
+        if (m_json->isVisible()) {
             seen.viewerOpened = true;
-            seen.viewerText = m_json.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
-            m_json.accept();
+            seen.viewerText = m_json->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+            m_json->accept();
         }
     });
     watch.start();

@@ -1,5 +1,6 @@
 #include "CourierSim.h"
 #include "DocumentSeed.h"
+#include "ProgramWindows.h"
 #include "TestDb.h"
 #include "WidgetSteps.h"
 #include "app/Messages.h"
@@ -66,8 +67,8 @@ private:
     RecordingMessages m_messages;
     NoPickupForm m_pickupForm;
     RecordingFileOpener m_fileOpener;
-    std::unique_ptr<TfJsonPretty> m_jsonPretty;
-    std::unique_ptr<TfRepServCauta> m_window;
+    std::unique_ptr<DeskWindows> m_windows;
+    TfRepServCauta* m_window = nullptr;
     QDate m_shownOn; // the day read just before the window's first show
 };
 
@@ -93,25 +94,25 @@ void DocumentWindowGuiTest::init()
     m_dmColvarin->loadConfiguration();
     m_courier = std::make_unique<TfProcAwbTerti>();
     m_messages.clear();
-    m_jsonPretty = std::make_unique<TfJsonPretty>();
-    m_window = std::make_unique<TfRepServCauta>(*m_dmCon, *m_dmColvarin, *m_courier, m_messages, m_pickupForm,
-                                                *m_jsonPretty, m_fileOpener);
+    m_windows =
+        std::make_unique<DeskWindows>(*m_dmCon, *m_dmColvarin, *m_courier, m_messages, m_pickupForm, m_fileOpener);
+    m_window = &m_windows->fRepServCauta;
     m_shownOn = QDate::currentDate();
     m_window->showOrRaise();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void DocumentWindowGuiTest::cleanup()
 {
-    m_window.reset();
-    m_jsonPretty.reset();
+    m_window = nullptr;
+    m_windows.reset();
 }
 
 void DocumentWindowGuiTest::searchMarch()
 {
-    child<QDateEdit>(m_window.get(), "cxDateEditIncep")->setDate(QDate(2025, 3, 1));
-    child<QDateEdit>(m_window.get(), "cxDateEditSf")->setDate(QDate(2025, 3, 31));
-    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCauta"), Qt::LeftButton);
+    child<QDateEdit>(m_window, "cxDateEditIncep")->setDate(QDate(2025, 3, 1));
+    child<QDateEdit>(m_window, "cxDateEditSf")->setDate(QDate(2025, 3, 31));
+    QTest::mouseClick(child<QPushButton>(m_window, "ButtonCauta"), Qt::LeftButton);
 }
 
 QStringList DocumentWindowGuiTest::shown(DataGrid* grid, const char* field) const
@@ -136,14 +137,14 @@ void DocumentWindowGuiTest::clickRow(DataGrid* grid, int row)
 void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
 {
     QCOMPARE(m_window->windowTitle(), QStringLiteral("fRepServCauta"));
-    QCOMPARE(child<QLabel>(m_window.get(), "Label1")->text(), QStringLiteral("Documente - AWB aducere de la terti"));
-    QCOMPARE(child<QLabel>(m_window.get(), "Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QVERIFY(child<QLabel>(m_window.get(), "Label1")->font().bold());
-    QCOMPARE(child<QGroupBox>(m_window.get(), "GroupBox1")->title(), QStringLiteral("Perioada"));
+    QCOMPARE(child<QLabel>(m_window, "Label1")->text(), QStringLiteral("Documente - AWB aducere de la terti"));
+    QCOMPARE(child<QLabel>(m_window, "Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(child<QLabel>(m_window, "Label1")->font().bold());
+    QCOMPARE(child<QGroupBox>(m_window, "GroupBox1")->title(), QStringLiteral("Perioada"));
     for (const char* inGroup : { "cxDateEditIncep", "cxDateEditSf", "ButtonCauta" })
-        QVERIFY2(child<QGroupBox>(m_window.get(), "GroupBox1")->findChild<QWidget*>(QLatin1String(inGroup)), inGroup);
-    QCOMPARE(child<QLabel>(m_window.get(), "Label2")->text(), QStringLiteral("AWB aducere"));
-    QVERIFY(child<QLabel>(m_window.get(), "Label2")->font().bold());
+        QVERIFY2(child<QGroupBox>(m_window, "GroupBox1")->findChild<QWidget*>(QLatin1String(inGroup)), inGroup);
+    QCOMPARE(child<QLabel>(m_window, "Label2")->text(), QStringLiteral("AWB aducere"));
+    QVERIFY(child<QLabel>(m_window, "Label2")->font().bold());
 
     const std::pair<const char*, const char*> buttons[] = {
         { "ButtonCauta", "Cauta" },
@@ -156,26 +157,25 @@ void DocumentWindowGuiTest::controlsHaveTheirNamesAndCaptions()
         { "BitBtn1", "Sterge AWB si comanda ridicare" }
     };
     for (const auto& [name, caption] : buttons) {
-        auto* button = child<QPushButton>(m_window.get(), name);
+        auto* button = child<QPushButton>(m_window, name);
         QVERIFY2(button, name);
         QCOMPARE(button->text(), QString::fromUtf8(caption));
     }
-    QCOMPARE(child<QPushButton>(m_window.get(), "BitBtn1")->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    QVERIFY(child<QPushButton>(m_window.get(), "BitBtn1")->font().bold());
+    QCOMPARE(child<QPushButton>(m_window, "BitBtn1")->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QVERIFY(child<QPushButton>(m_window, "BitBtn1")->font().bold());
     // The long caption wraps instead of widening the row.
-    QVERIFY(child<QPushButton>(m_window.get(), "ButtonPreluareStatus")->height()
-            > child<QPushButton>(m_window.get(), "ButtonCauta")->height());
+    QVERIFY(child<QPushButton>(m_window, "ButtonPreluareStatus")->height()
+            > child<QPushButton>(m_window, "ButtonCauta")->height());
 
     for (const char* grid : { "cxGrid1", "cxGrid2", "cxGrid3" })
-        QVERIFY2(child<DataGrid>(m_window.get(), grid), grid);
-    QVERIFY(child<DataGrid>(m_window.get(), "cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
-    QVERIFY(
-        !child<DataGrid>(m_window.get(), "cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
+        QVERIFY2(child<DataGrid>(m_window, grid), grid);
+    QVERIFY(child<DataGrid>(m_window, "cxGrid1")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
+    QVERIFY(!child<DataGrid>(m_window, "cxGrid2")->findChild<QWidget*>(QStringLiteral("groupPanel"))->isVisible());
     // Each grid has its filter row.
     for (const auto& [grid, cell] : { std::pair { "cxGrid1", "filter_partener" },
                                       { "cxGrid2", "filter_articol" },
                                       { "cxGrid3", "filter_nr_awb" } })
-        QVERIFY2(child<DataGrid>(m_window.get(), grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
+        QVERIFY2(child<DataGrid>(m_window, grid)->findChild<QLineEdit*>(QLatin1String(cell))->isVisible(), cell);
 }
 
 void DocumentWindowGuiTest::gridsHaveTheirColumns()
@@ -202,13 +202,13 @@ void DocumentWindowGuiTest::gridsHaveTheirColumns()
 void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
 {
     // The show read the day at most one step after m_shownOn (a run across midnight).
-    QDate today = child<QDateEdit>(m_window.get(), "cxDateEditSf")->date();
+    QDate today = child<QDateEdit>(m_window, "cxDateEditSf")->date();
     QVERIFY(today == m_shownOn || today == m_shownOn.addDays(1));
-    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditIncep")->date(), today.addMonths(-1));
+    QCOMPARE(child<QDateEdit>(m_window, "cxDateEditIncep")->date(), today.addMonths(-1));
 
     searchMarch();
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
-    QPointer<TfRepServCauta> window = m_window.get();
+    QPointer<TfRepServCauta> window = m_window;
     QVERIFY(m_window->close());
     QVERIFY(window);
     QVERIFY(!m_window->isVisible());
@@ -216,17 +216,17 @@ void DocumentWindowGuiTest::showSetsThePeriodAndClosingOnlyHides()
     // Shown again: the period starts over, the lists stay.
     const QDate beforeSecondShow = QDate::currentDate();
     m_window->showOrRaise();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    today = child<QDateEdit>(m_window.get(), "cxDateEditSf")->date();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    today = child<QDateEdit>(m_window, "cxDateEditSf")->date();
     QVERIFY(today == beforeSecondShow || today == beforeSecondShow.addDays(1));
-    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditIncep")->date(), today.addMonths(-1));
+    QCOMPARE(child<QDateEdit>(m_window, "cxDateEditIncep")->date(), today.addMonths(-1));
     QCOMPARE(m_window->documentGrid()->visibleRowCount(), 4);
     QCOMPARE(m_window->shipmentGrid()->visibleRowCount(), 3);
 
     // "Documente" on a window already shown changes nothing in it.
-    child<QDateEdit>(m_window.get(), "cxDateEditSf")->setDate(QDate(2025, 3, 31));
+    child<QDateEdit>(m_window, "cxDateEditSf")->setDate(QDate(2025, 3, 31));
     m_window->showOrRaise();
-    QCOMPARE(child<QDateEdit>(m_window.get(), "cxDateEditSf")->date(), QDate(2025, 3, 31));
+    QCOMPARE(child<QDateEdit>(m_window, "cxDateEditSf")->date(), QDate(2025, 3, 31));
 }
 
 void DocumentWindowGuiTest::searchFillsTheGridsAndDetailsFollowTheSelection()

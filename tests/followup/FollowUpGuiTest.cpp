@@ -1,8 +1,7 @@
+#include "ProgramWindows.h"
 #include "ShipmentWorld.h"
 #include "SmallBookings.h"
-#include "TestServices.h"
 #include "WidgetSteps.h"
-#include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
 #include "documents/PickupFormLauncher.h"
@@ -24,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -88,7 +89,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void documentWindowOpensTheOneWindow();
     void searchListsEachCategoryOfTheRole();
     void lineLandsOnItsDocumentAndShipment();
     void failedSearchKeepsTheList();
@@ -100,21 +100,17 @@ private Q_SLOTS:
     void returnNamesWithoutTheCourierList();
 
 private:
-    // As the application wires the two windows.
-    void wireCount()
-    {
-        m_documents->setFollowUpCounter(
-            [this](const StatusRefresh::Outcome& outcome) { return m_window->passDone(outcome); });
-    }
-    void bulkRefresh() { child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click(); }
-    QString caption() { return child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(); }
-    QString summary() { return child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(); }
+    // The desk and its windows anew, as the application makes them; the follow-up window shown.
+    void makeWindows();
+    void bulkRefresh() { child<QPushButton>(m_documents, "ButtonPreluareStatus")->click(); }
+    QString caption() { return child<QPushButton>(m_documents, "ButtonDeUrmarit")->text(); }
+    QString summary() { return child<QLabel>(m_window, "LabelSumarUrmarire")->text(); }
     // Categories and AWB numbers of the window's lines, in order.
     QString listed();
     // The documents and shipments of one of each category, and the courier's answers for one pass.
     void seedAndScript();
     void scriptPass();
-    void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window, button), Qt::LeftButton); }
     int rowOf(DataGrid* grid, const QString& field, const QString& value) const;
     void addDoc(const QString& tip, const QString& nr, const QDate& date);
 
@@ -122,9 +118,9 @@ private:
     RecordingMessages m_messages;
     NoPickupForm m_pickupForm;
     RecordingFileOpener m_opener;
-    std::unique_ptr<TfJsonPretty> m_jsonPretty;
-    std::unique_ptr<TfRepServCauta> m_documents;
-    std::unique_ptr<TfUrmarireFan> m_window;
+    std::unique_ptr<DeskWindows> m_windows;
+    TfRepServCauta* m_documents = nullptr;
+    TfUrmarireFan* m_window = nullptr;
     const QDate m_today = QDate::currentDate();
     const QDate m_oldDay = QDate::currentDate().addDays(-40);
 };
@@ -144,19 +140,26 @@ void FollowUpGuiTest::init()
     // The role lists only service sheets: a customer invoice's shipment stays off the list.
     m_world->reset(QStringLiteral("AWB RepServ"));
     m_messages.clear();
-    m_jsonPretty = std::make_unique<TfJsonPretty>();
-    m_documents = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                                   m_pickupForm, *m_jsonPretty, m_opener);
-    m_window = std::make_unique<TfUrmarireFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                               *m_documents);
+    makeWindows();
+}
+
+void FollowUpGuiTest::makeWindows()
+{
+    m_window = nullptr;
+    m_documents = nullptr;
+    m_windows.reset();
+    m_windows = std::make_unique<DeskWindows>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                              m_pickupForm, m_opener);
+    m_documents = &m_windows->fRepServCauta;
+    m_window = &m_windows->fUrmarireFan;
     m_window->showOrRaise();
 }
 
 void FollowUpGuiTest::cleanup()
 {
-    m_window.reset();
-    m_documents.reset();
-    m_jsonPretty.reset();
+    m_window = nullptr;
+    m_documents = nullptr;
+    m_windows.reset();
 }
 
 int FollowUpGuiTest::rowOf(DataGrid* grid, const QString& field, const QString& value) const
@@ -250,48 +253,6 @@ void FollowUpGuiTest::scriptPass()
               orderRow(QStringLiteral("831"), QStringLiteral("2"), picked, recent) }));
 }
 
-void FollowUpGuiTest::documentWindowOpensTheOneWindow()
-{
-    m_window.reset();
-    QTemporaryDir dir;
-    ColvarinApplication app(testServices(dir, m_messages, m_opener));
-    TfRepServCauta& documents = app.documentWindow();
-    documents.showOrRaise();
-
-    auto* open = child<QPushButton>(&documents, "ButtonDeUrmarit");
-    QCOMPARE(open->text(), QStringLiteral("De urmarit"));
-    // Right after "Verificare FanCourier", on its row.
-    const QRect verification = child<QPushButton>(&documents, "ButtonVerificareFan")->geometry();
-    QVERIFY(open->geometry().left() >= verification.right());
-    QVERIFY(open->geometry().top() < verification.bottom() && open->geometry().bottom() > verification.top());
-
-    TfUrmarireFan& window = app.followUpWindow();
-    QVERIFY(!window.isVisible());
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY(window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("fUrmarireFan"));
-    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Expeditii de urmarit"));
-    QCOMPARE(child<QLabel>(&window, "LabelSumarUrmarire")->text(),
-             QStringLiteral("Ridicare ratata: 0   Ridicare intarziata: 0   Retur: 0   AWB neexpediat: 0   "
-                            "Problema la livrare: 0   Fara miscare: 0"));
-    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("ButtonCautaUrmarire")));
-    QStringList fields;
-    for (const GridColumn& column : child<DataGrid>(&window, "cxGridUrmarire")->columns())
-        fields << column.field;
-    QCOMPARE(fields.join(u' '),
-             QStringLiteral("categorie nr_awb id_order tip_doc nr_doc data_doc partener "
-                            "ultimul_eveniment data_eveniment zile"));
-    QVERIFY(window.screen()->availableGeometry().contains(window.geometry()));
-    QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
-
-    QTest::mouseClick(open, Qt::LeftButton);
-    int windows = 0;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        windows += qobject_cast<TfUrmarireFan*>(top) != nullptr ? 1 : 0;
-    QCOMPARE(windows, 1);
-    QVERIFY(m_messages.entries.empty());
-}
-
 void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
 {
     seedAndScript();
@@ -314,7 +275,7 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
                             "Retur 9302|Retur 9104|AWB neexpediat 9201|"
                             "Problema la livrare 9202|Fara miscare 9301"));
     // The counts, the pass's time, and the shipment that could not be read, with why.
-    const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
+    const QString summary = child<QLabel>(m_window, "LabelSumarUrmarire")->text();
     QVERIFY2(
         summary.startsWith(QStringLiteral("Ridicare ratata: 2   Ridicare intarziata: 1   Retur: 2   AWB neexpediat: "
                                           "1   Problema la livrare: 1   Fara miscare: 1   Statusuri preluate la ")),
@@ -345,8 +306,7 @@ void FollowUpGuiTest::searchListsEachCategoryOfTheRole()
             != QStringLiteral("<null>"));
     QCOMPARE(m_world->column(QStringLiteral("9204"), QStringLiteral("status_awb")), QStringLiteral("<null>"));
     // The document window's button tells the same count, and that one shipment is unknown.
-    QCOMPARE(child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->text(),
-             QStringLiteral("De urmarit (8, 1 necitite)"));
+    QCOMPARE(child<QPushButton>(m_documents, "ButtonDeUrmarit")->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
 }
 
 void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
@@ -354,7 +314,7 @@ void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
     seedAndScript();
     click("ButtonCautaUrmarire");
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
     DataGrid* documentGrid = m_documents->documentGrid();
     DataGrid* shipmentGrid = m_documents->shipmentGrid();
     QCOMPARE(documentGrid->result().rowCount(), 2); // R1 and R2; R3 lies before the month offered
@@ -383,8 +343,8 @@ void FollowUpGuiTest::lineLandsOnItsDocumentAndShipment()
     // Enter on a document outside the period: the period widens to its date and the search finds it.
     grid->setCurrentRow(rowOf(grid, QStringLiteral("nr_awb"), QStringLiteral("9301")));
     QTest::keyClick(view, Qt::Key_Return);
-    QCOMPARE(child<QDateEdit>(m_documents.get(), "cxDateEditIncep")->date(), m_oldDay);
-    QCOMPARE(child<QDateEdit>(m_documents.get(), "cxDateEditSf")->date(), m_today);
+    QCOMPARE(child<QDateEdit>(m_documents, "cxDateEditIncep")->date(), m_oldDay);
+    QCOMPARE(child<QDateEdit>(m_documents, "cxDateEditSf")->date(), m_today);
     QCOMPARE(documentGrid->result().rowCount(), 3);
     QCOMPARE(documentGrid->currentValue(QStringLiteral("nr_doc")).toString(), QStringLiteral("R3"));
     QCOMPARE(shipmentGrid->currentValue(QStringLiteral("nr_awb")).toString(), QStringLiteral("9301"));
@@ -395,7 +355,7 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
 {
     seedAndScript();
     click("ButtonCautaUrmarire");
-    const QString summary = child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text();
+    const QString summary = child<QLabel>(m_window, "LabelSumarUrmarire")->text();
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
 
     // The database gone for the list's round trip: the list stays.
@@ -407,7 +367,7 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
     QVERIFY(!m_messages.entries.empty());
     QVERIFY(m_messages.entries.front().isError);
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
-    QCOMPARE(child<QLabel>(m_window.get(), "LabelSumarUrmarire")->text(), summary);
+    QCOMPARE(child<QLabel>(m_window, "LabelSumarUrmarire")->text(), summary);
 
     // A pass the courier stops lists what it read (here only the return finished earlier) and counts the rest as
     // unread, the first of them named, before its message.
@@ -430,11 +390,10 @@ void FollowUpGuiTest::failedSearchKeepsTheList()
 
 void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
 {
-    wireCount();
     seedAndScript();
     click("ButtonCautaUrmarire");
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
-    auto* caption = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
+    auto* caption = child<QPushButton>(m_documents, "ButtonDeUrmarit");
     QCOMPARE(caption->text(), QStringLiteral("De urmarit (8, 1 necitite)"));
     m_world->exec(QStringLiteral("update awb_terti_fan set status_order = null, data_finalizare_order = null"));
 
@@ -460,10 +419,10 @@ void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
     QCOMPARE(m_window->grid()->result().rowCount(), 8);
 
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
     m_messages.clear();
     stopper.start();
-    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    child<QPushButton>(m_documents, "ButtonPreluareStatus")->click();
     stopper.stop();
     QVERIFY2(m_messages.last().startsWith(QStringLiteral("Preluarea statusurilor a fost oprita.")),
              qPrintable(m_messages.last()));
@@ -473,14 +432,13 @@ void FollowUpGuiTest::stoppedPassesKeepTheListAndTheCaption()
 
 void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
 {
-    wireCount();
     seedAndScript();
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
-    auto* button = child<QPushButton>(m_documents.get(), "ButtonDeUrmarit");
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
+    auto* button = child<QPushButton>(m_documents, "ButtonDeUrmarit");
     QCOMPARE(button->text(), QStringLiteral("De urmarit"));
     m_messages.clear();
-    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    child<QPushButton>(m_documents, "ButtonPreluareStatus")->click();
     // The bulk refresh's own message, the failed shipment listed, and no request more than its own.
     QCOMPARE(m_messages.entries.size(), std::size_t(1));
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
@@ -500,28 +458,34 @@ void FollowUpGuiTest::bulkRefreshCountsWithoutAskingAgain()
     m_messages.clear();
     m_world->exec(QStringLiteral("update awb_terti_fan set data_finalizare_order = null"));
     scriptPass();
-    m_documents->setFollowUpCounter(
-        [](const StatusRefresh::Outcome&) -> TfRepServCauta::FollowUpCount { throw AppError(QStringLiteral("x")); });
-    child<QPushButton>(m_documents.get(), "ButtonPreluareStatus")->click();
+    // The follow-up list's statement fails: the documents' table goes once the pass has re-read the lists.
+    bool broken = false;
+    const QMetaObject::Connection breaker =
+        connect(&m_windows->desk.lists(), &DocumentLists::documentsChanged, this, [this, &broken] {
+            if (!std::exchange(broken, true))
+                m_world->exec(QStringLiteral("alter table doc rename to doc_lipsa"));
+        });
+    child<QPushButton>(m_documents, "ButtonPreluareStatus")->click();
+    disconnect(breaker);
+    QVERIFY(broken);
+    m_world->exec(QStringLiteral("alter table doc_lipsa rename to doc"));
     QVERIFY(m_messages.last().startsWith(QStringLiteral("Statusurile au fost preluate, cu erori la 1 AWB-uri:")));
     QCOMPARE(button->text(), QStringLiteral("De urmarit (1, 10 necitite)"));
 }
 
 void FollowUpGuiTest::windowShowsTheListOfTheLastPass()
 {
-    wireCount();
     m_window->hide();
     seedAndScript();
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
     bulkRefresh();
     QCOMPARE(caption(), QStringLiteral("De urmarit (8, 1 necitite)"));
     const std::size_t asked = m_world->requests(QStringLiteral("/reports/awb/tracking")).size();
 
     // Opening the window shows that pass's lines at once, with its time; nothing is asked again.
-    QSignalSpy opened(m_documents.get(), &TfRepServCauta::followUpRequested);
-    connect(m_documents.get(), &TfRepServCauta::followUpRequested, m_window.get(), &TfUrmarireFan::showOrRaise);
-    child<QPushButton>(m_documents.get(), "ButtonDeUrmarit")->click();
+    QSignalSpy opened(m_documents, &TfRepServCauta::followUpRequested);
+    child<QPushButton>(m_documents, "ButtonDeUrmarit")->click();
     QCOMPARE(opened.count(), 1);
     QTRY_VERIFY(m_window->isVisible());
     QCOMPARE(listed(),
@@ -564,13 +528,12 @@ void FollowUpGuiTest::windowShowsTheListOfTheLastPass()
 
 void FollowUpGuiTest::unreadShipmentsAreCountedApart()
 {
-    wireCount();
     const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
     addDoc(r1.tipDoc, r1.nrDoc, r1.dataDoc);
     for (const char* nrAwb : { "9501", "9502", "9503" })
         m_world->addShipment(QLatin1String(nrAwb), QVariant(), r1);
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
 
     // The batch's answer leaves out 9502 and 9503; asked alone, the courier refuses 9502 and loses 9503's row.
     const QString recent = daysAgo(0);
@@ -683,7 +646,6 @@ std::pair<QString, QString> bookCourse(ShipmentWorld& world, const QString& reci
 
 void FollowUpGuiTest::simulatorCoursesAcrossTwoPasses()
 {
-    wireCount();
     m_window->hide();
     const DocumentKey r1 { m_today, QStringLiteral("RepServ"), QStringLiteral("R1") };
     addDoc(r1.tipDoc, r1.nrDoc, r1.dataDoc);
@@ -725,7 +687,7 @@ void FollowUpGuiTest::simulatorCoursesAcrossTwoPasses()
     m_world->sim.setOrderEvents(delivered.second, 2);
 
     m_documents->showOrRaise();
-    child<QPushButton>(m_documents.get(), "ButtonCauta")->click();
+    child<QPushButton>(m_documents, "ButtonCauta")->click();
     m_messages.clear();
     bulkRefresh();
     QCOMPARE(m_messages.last(), ShipmentActions::statusesRefreshedMessage);
@@ -793,10 +755,7 @@ void FollowUpGuiTest::returnNamesWithoutTheCourierList()
     m_world->sim.config({ { QStringLiteral("awbEventNames"),
                             QJsonObject { { QStringLiteral("S43"), QStringLiteral("Returnat la expeditor") },
                                           { QStringLiteral("H2"), QStringLiteral("Retur") } } } });
-    m_window.reset();
-    m_window = std::make_unique<TfUrmarireFan>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                               *m_documents);
-    m_window->showOrRaise();
+    makeWindows();
     click("ButtonCautaUrmarire");
     QCOMPARE(listed(), QStringLiteral("Retur 9602"));
     QCOMPARE(m_world->requests(QStringLiteral("/reports/awb-events")).size(), std::size_t(3));

@@ -3,6 +3,7 @@
 #include "CommitLosingProxy.h"
 #include "CourierSim.h"
 #include "PickupSeed.h"
+#include "ProgramWindows.h"
 #include "TestDb.h"
 
 #include "app/Messages.h"
@@ -13,7 +14,6 @@
 #include "login/TfrmLogin.h"
 #include "pickup/PickupEditors.h"
 #include "pickup/TfAwbFanCourierPreluareTerti.h"
-#include "pickup/TfLocalitatiFanCourier.h"
 #include "widgets/CourierWaitIndicator.h"
 
 #include <QApplication>
@@ -126,8 +126,8 @@ void HardeningGuiTest::pickupFormSendsValidJsonWhateverIsPasted()
     dmColvarin.loadConfiguration();
     TfProcAwbTerti courier;
     RecordingMessages messages;
-    TfLocalitatiFanCourier picker(dmCon, messages);
-    TfAwbFanCourierPreluareTerti form(dmCon, dmColvarin, courier, messages, picker);
+    PickupWindows windows(dmCon, dmColvarin, courier, messages);
+    TfAwbFanCourierPreluareTerti& form = windows.fAwbFanCourierPreluareTerti;
     form.setDocument({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R3") });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -242,8 +242,8 @@ void HardeningGuiTest::commitStillRunningIsAwaitedBehindTheWaitIndicator()
     dmColvarin.loadConfiguration();
     TfProcAwbTerti courier;
     RecordingMessages messages;
-    TfLocalitatiFanCourier picker(dmCon, messages);
-    TfAwbFanCourierPreluareTerti form(dmCon, dmColvarin, courier, messages, picker);
+    PickupWindows windows(dmCon, dmColvarin, courier, messages);
+    TfAwbFanCourierPreluareTerti& form = windows.fAwbFanCourierPreluareTerti;
     form.setDocument({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QStringLiteral("R3") });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,8 +1,7 @@
+#include "ProgramWindows.h"
 #include "ShipmentWorld.h"
-#include "TestServices.h"
 #include "WidgetSteps.h"
 #include "app/AppTitle.h"
-#include "app/ColvarinApplication.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
 #include "documents/PickupFormLauncher.h"
@@ -13,7 +12,6 @@
 #include "journal/TfJurnalFan.h"
 #include "widgets/DataGrid.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -44,7 +42,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void documentWindowOpensTheOneJournalWindow();
     void dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer();
     void documentActionsNameTheirDocumentAndSearchesNone();
 
@@ -118,48 +115,6 @@ void JournalGuiTest::writeDay(const QDate& day, const QByteArray& text)
     file.write(text);
 }
 
-void JournalGuiTest::documentWindowOpensTheOneJournalWindow()
-{
-    m_window.reset();
-    QTemporaryDir dir;
-    RecordingFileOpener opener;
-    ColvarinApplication app(testServices(dir, m_messages, opener));
-    TfRepServCauta& documents = app.documentWindow();
-    documents.showOrRaise();
-
-    auto* open = child<QPushButton>(&documents, "ButtonJurnalFan");
-    QCOMPARE(open->text(), QStringLiteral("Jurnal FanCourier"));
-    // After "Verificare FanCourier", on its row.
-    const QRect verification = child<QPushButton>(&documents, "ButtonVerificareFan")->geometry();
-    QVERIFY(open->geometry().left() >= verification.right());
-    QVERIFY(open->geometry().top() < verification.bottom() && open->geometry().bottom() > verification.top());
-
-    QVERIFY(app.journalWindow());
-    TfJurnalFan& window = *app.journalWindow();
-    QVERIFY(!window.isVisible());
-    QVERIFY(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY(window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("fJurnalFan"));
-    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Jurnal FanCourier"));
-    QCOMPARE(child<QDateEdit>(&window, "cxDateJurnal")->date(), QDate::currentDate());
-    const std::pair<const char*, const char*> buttons[] = {
-        { "ButtonCautaJurnal", "Cauta" },
-        { "ButtonCerereJurnal", "Vezi cererea" },
-        { "ButtonRaspunsJurnal", "Vezi raspunsul" },
-    };
-    for (const auto& [name, caption] : buttons)
-        QCOMPARE(child<QPushButton>(&window, name)->text(), QLatin1String(caption));
-    QVERIFY(window.findChild<DataGrid*>(QStringLiteral("cxGridJurnal")));
-
-    QTest::mouseClick(open, Qt::LeftButton);
-    int windows = 0;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        windows += qobject_cast<TfJurnalFan*>(top) != nullptr ? 1 : 0;
-    QCOMPARE(windows, 1);
-    QVERIFY(m_messages.entries.empty());
-}
-
 void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
 {
     const QDate day(2026, 11, 20);
@@ -230,8 +185,8 @@ void JournalGuiTest::documentActionsNameTheirDocumentAndSearchesNone()
     const QString awb = m_world->bookShipment(key);
     NoPickupForm launcher;
     RecordingFileOpener opener;
-    TfRepServCauta documents(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages, launcher, *m_json,
-                             opener);
+    DeskWindows windows(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages, launcher, opener);
+    TfRepServCauta& documents = windows.fRepServCauta;
     documents.show();
     QTest::mouseClick(child<QPushButton>(&documents, "ButtonCauta"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&documents, "ButtonPrintPdfAwb"), Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "CourierSim.h"
 #include "LoggedIn.h"
 #include "PickupSeed.h"
+#include "ProgramWindows.h"
 
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void unreadableListIsSaidAndAskedNothing();
 
 private:
+    // The form and the picker anew, as the application makes them.
+    void makeWindows();
     void openForm(const char* nrDoc);
     QLineEdit* editor(const char* name) { return m_form->findChild<QLineEdit*>(QLatin1String(name)); }
     QLabel* line(const char* name) { return m_form->findChild<QLabel*>(QLatin1String(name)); }
@@ -59,9 +62,20 @@ private:
     LoggedIn m_login;
     RecordingMessages m_messages;
     std::unique_ptr<TfProcAwbTerti> m_proc;
-    std::unique_ptr<TfLocalitatiFanCourier> m_picker;
-    std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
+    std::unique_ptr<PickupWindows> m_windows;
+    TfLocalitatiFanCourier* m_picker = nullptr;
+    TfAwbFanCourierPreluareTerti* m_form = nullptr;
 };
+
+void LocalityCheckFormGuiTest::makeWindows()
+{
+    m_form = nullptr;
+    m_picker = nullptr;
+    m_windows.reset();
+    m_windows = std::make_unique<PickupWindows>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages);
+    m_picker = &m_windows->fLocalitatiFanCourier;
+    m_form = &m_windows->fAwbFanCourierPreluareTerti;
+}
 
 void LocalityCheckFormGuiTest::init()
 {
@@ -84,25 +98,24 @@ void LocalityCheckFormGuiTest::init()
     addPickupDoc(m_login.db.business(), "RepServ", "R5", "STEFANESCU ANDREI");
 
     m_proc = std::make_unique<TfProcAwbTerti>();
-    m_picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
-                                                            *m_picker);
+    makeWindows();
     m_messages.clear();
 }
 
 void LocalityCheckFormGuiTest::cleanup()
 {
-    m_form.reset();
-    m_picker.reset();
+    m_form = nullptr;
+    m_picker = nullptr;
+    m_windows.reset();
 }
 
 void LocalityCheckFormGuiTest::openForm(const char* nrDoc)
 {
     m_form->setDocument({ QDate(2025, 9, 1), QStringLiteral("RepServ"), QString::fromLatin1(nrDoc) });
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
 }
 
 void LocalityCheckFormGuiTest::type(const char* name, const QString& text)
@@ -252,16 +265,16 @@ void LocalityCheckFormGuiTest::unreadableListIsSaidAndAskedNothing()
 
     // The list is kept once read; a form whose list cannot be read asks nothing before sending.
     m_login.dmCon.conKorlinGen.setDatabase(QStringLiteral("korlin_gen_lipsa"));
-    auto picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
-    m_form =
-        std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages, *picker);
+    makeWindows();
     openForm("R5");
     QCOMPARE(line("verificareLocalitateExp")->text(), unreadable);
     generate();
     QVERIFY(m_messages.questions.empty());
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
-    m_form.reset();
+    m_form = nullptr;
+    m_picker = nullptr;
+    m_windows.reset();
     m_login.dmCon.conKorlinGen.setDatabase(database);
 }
 

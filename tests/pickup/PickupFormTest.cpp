@@ -1,6 +1,7 @@
 #include "CourierSim.h"
 #include "LoggedIn.h"
 #include "PickupSeed.h"
+#include "ProgramWindows.h"
 
 #include "app/Messages.h"
 #include "app/TdmColvarin.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void escapeClosesWithCancel();
 
 private:
+    // The form and the picker anew, as the application makes them.
+    void makeWindows();
     template <typename T = QWidget>
     T* editor(const char* panel, const char* name)
     {
@@ -73,12 +76,23 @@ private:
     LoggedIn m_login;
     RecordingMessages m_messages;
     std::unique_ptr<TfProcAwbTerti> m_proc;
-    std::unique_ptr<TfLocalitatiFanCourier> m_picker;
-    std::unique_ptr<TfAwbFanCourierPreluareTerti> m_form;
+    std::unique_ptr<PickupWindows> m_windows;
+    TfLocalitatiFanCourier* m_picker = nullptr;
+    TfAwbFanCourierPreluareTerti* m_form = nullptr;
     // The clock read just before and just after the last opening: the form reads it in between.
     QDateTime m_clockBeforeOpen;
     QDateTime m_clockAfterOpen;
 };
+
+void PickupFormTest::makeWindows()
+{
+    m_form = nullptr;
+    m_picker = nullptr;
+    m_windows.reset();
+    m_windows = std::make_unique<PickupWindows>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages);
+    m_picker = &m_windows->fLocalitatiFanCourier;
+    m_form = &m_windows->fAwbFanCourierPreluareTerti;
+}
 
 void PickupFormTest::init()
 {
@@ -97,16 +111,15 @@ void PickupFormTest::init()
     addPickupDoc(m_login.db.business(), "RepServ", "R3", "POPESCU ION (client fidel)");
 
     m_proc = std::make_unique<TfProcAwbTerti>();
-    m_picker = std::make_unique<TfLocalitatiFanCourier>(m_login.dmCon, m_messages);
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
-                                                            *m_picker);
+    makeWindows();
     m_messages.clear();
 }
 
 void PickupFormTest::cleanup()
 {
-    m_form.reset();
-    m_picker.reset();
+    m_form = nullptr;
+    m_picker = nullptr;
+    m_windows.reset();
 }
 
 void PickupFormTest::openForm(const char* tipDoc, const char* nrDoc)
@@ -115,14 +128,14 @@ void PickupFormTest::openForm(const char* tipDoc, const char* nrDoc)
     m_clockBeforeOpen = QDateTime::currentDateTime();
     m_form->show();
     m_clockAfterOpen = QDateTime::currentDateTime();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void PickupFormTest::pick(const char* panel, const char* button,
                           const std::function<void(TfLocalitatiFanCourier&)>& inPicker)
 {
     bool ran = false;
-    QTimer::singleShot(0, m_picker.get(), [&] {
+    QTimer::singleShot(0, m_picker, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(m_picker->isVisible(), 30000);
         inPicker(*m_picker);
         ran = true;
@@ -238,8 +251,7 @@ void PickupFormTest::wholeNumbersSpinAndDatesFollowTheShortFormat()
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-    m_form = std::make_unique<TfAwbFanCourierPreluareTerti>(m_login.dmCon, m_login.dmColvarin, *m_proc, m_messages,
-                                                            *m_picker);
+    makeWindows();
     openForm("RepServ", "R1");
 
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
@@ -391,7 +403,7 @@ QString PickupFormTest::focusName() const
     if (!focus)
         return QStringLiteral("<none>");
     QString panel;
-    for (QWidget* up = focus->parentWidget(); up && up != m_form.get(); up = up->parentWidget()) {
+    for (QWidget* up = focus->parentWidget(); up && up != m_form; up = up->parentWidget()) {
         if (qobject_cast<QGroupBox*>(up) && up->objectName().startsWith(QLatin1String("Panel")))
             panel = up->objectName() + u'/';
     }
@@ -400,8 +412,8 @@ QString PickupFormTest::focusName() const
 
 QStringList PickupFormTest::tabStops()
 {
-    QApplication::setActiveWindow(m_form.get());
-    if (!QTest::qWaitForWindowActive(m_form.get()))
+    QApplication::setActiveWindow(m_form);
+    if (!QTest::qWaitForWindowActive(m_form))
         return {};
     editor("PanelExpeditor", "numeExp")->setFocus(Qt::TabFocusReason);
     QStringList stops { focusName() };
@@ -475,8 +487,8 @@ void PickupFormTest::enterInAnEditorNeverGenerates()
 void PickupFormTest::escapeClosesWithCancel()
 {
     openForm("RepServ", "R3");
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
     auto* email = editor<QLineEdit>("PanelExpeditor", "emailExp");
     email->setFocus();
     QTest::keyClick(email, Qt::Key_Escape);

@@ -1,17 +1,12 @@
 #include "ShipmentWorld.h"
-#include "TestServices.h"
 #include "WidgetSteps.h"
-#include "app/ColvarinApplication.h"
 #include "app/Messages.h"
-#include "documents/FileOpener.h"
 #include "verification/TfVerificareFan.h"
 #include "widgets/DataGrid.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 class VerificationGuiTest : public QObject
@@ -24,7 +19,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void documentWindowOpensTheOneVerificationWindow();
     void searchListsTheDayAndDeletesOnlyWhatNothingRecords();
     void failedSearchKeepsTheListAndSaysWhy();
 
@@ -68,49 +62,6 @@ int VerificationGuiTest::rowOf(const QString& numar) const
             return row;
     }
     return -1;
-}
-
-void VerificationGuiTest::documentWindowOpensTheOneVerificationWindow()
-{
-    m_window.reset();
-    QTemporaryDir dir;
-    RecordingFileOpener opener;
-    ColvarinApplication app(testServices(dir, m_messages, opener));
-    TfRepServCauta& documents = app.documentWindow();
-    documents.showOrRaise();
-
-    auto* open = child<QPushButton>(&documents, "ButtonVerificareFan");
-    QCOMPARE(open->text(), QStringLiteral("Verificare FanCourier"));
-    // Beside the bulk refresh, on its row.
-    const QRect refresh = child<QPushButton>(&documents, "ButtonPreluareStatus")->geometry();
-    QVERIFY(open->geometry().left() >= refresh.right());
-    QVERIFY(open->geometry().top() < refresh.bottom() && open->geometry().bottom() > refresh.top());
-
-    TfVerificareFan& window = app.verificationWindow();
-    QVERIFY(!window.isVisible());
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTRY_VERIFY(window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("fVerificareFan"));
-    QCOMPARE(child<QLabel>(&window, "Label1")->text(), QStringLiteral("Verificare FanCourier"));
-    QCOMPARE(child<QDateEdit>(&window, "cxDateVerificare")->date(), QDate::currentDate());
-    for (const char* name : { "ButtonCautaVerificare", "ButtonStergeLaFan" })
-        QVERIFY(window.findChild<QPushButton*>(QLatin1String(name)));
-    QVERIFY(window.findChild<DataGrid*>(QStringLiteral("cxGridVerificare")));
-    // Centred on its screen and within it, whatever that screen is (1280x720 included).
-    const QRect available = window.screen()->availableGeometry();
-    QVERIFY(available.contains(window.geometry()));
-    // The frame is centred; before the window manager tells it, a usual frame is assumed.
-    const QPoint offCentre = window.frameGeometry().center() - available.center();
-    QVERIFY2(qAbs(offCentre.x()) <= 20 && qAbs(offCentre.y()) <= 20,
-             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
-    QVERIFY(window.width() <= 1280 - 40 && window.height() <= 720 - 80);
-
-    QTest::mouseClick(open, Qt::LeftButton);
-    int windows = 0;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        windows += qobject_cast<TfVerificareFan*>(top) != nullptr ? 1 : 0;
-    QCOMPARE(windows, 1);
-    QVERIFY(m_messages.entries.empty());
 }
 
 void VerificationGuiTest::searchListsTheDayAndDeletesOnlyWhatNothingRecords()
