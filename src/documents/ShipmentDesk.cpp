@@ -1,6 +1,7 @@
 #include "ShipmentDesk.h"
 
 #include "DocumentSearch.h"
+#include "app/TdmColvarin.h"
 #include "core/AppError.h"
 #include "db/TdmCon.h"
 
@@ -79,4 +80,22 @@ void ShipmentDesk::showDocument(const DocumentKey& key, const QString& nrAwb)
             m_lists.setCurrentShipment(shipment);
     }
     Q_EMIT documentShown(key, nrAwb);
+}
+
+ShipmentFind::Result ShipmentDesk::find(const QString& text)
+{
+    return ShipmentFind::find(m_dmCon.conKorlin, m_dmCon.glUserRol, text);
+}
+
+QString ShipmentDesk::askCourierAbout(const QString& nrAwb)
+{
+    return ShipmentFind::askCourier(m_procAwbTerti, m_dmColvarin.courierAccount(), nrAwb);
+}
+
+void ShipmentDesk::showFound(const ShipmentFind::Landing& landing)
+{
+    const QDate day = landing.key.dataDoc;
+    if (day.isValid() && (day < m_periodStart || day > m_periodEnd))
+        setPeriod(QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth()));
+    showDocument(landing.key, landing.nrAwb);
 }

@@ -2,6 +2,7 @@
 
 #include "DocumentLists.h"
 #include "ShipmentActions.h"
+#include "ShipmentFind.h"
 #include "StatusRefresh.h"
 
 #include <QDate>
@@ -51,6 +52,14 @@ public:
     void setFollowUpCount(const FollowUpCount& count);
     const std::optional<FollowUpCount>& followUpCount() const { return m_followUpCount; }
 
+    // "Gaseste": the documents and shipments that `text` points to, for the operator's role, across all dates.
+    ShipmentFind::Result find(const QString& text);
+    // What the courier's tracking knows of an AWB that no shipment records.
+    QString askCourierAbout(const QString& nrAwb);
+    // A document found by "Gaseste" shown as showDocument() shows it, except that a period which does not hold the
+    // document becomes the document's month: a customer's old parcel should not turn the list into years.
+    void showFound(const ShipmentFind::Landing& landing);
+
 public Q_SLOTS:
     // The document made current in the lists, and its shipment `nrAwb` when given; a document outside the period
     // widens the period to take it in and searches again. Fails with a message when the document is not listed.
@@ -65,9 +74,10 @@ Q_SIGNALS:
     void passFinished(const StatusRefresh::Outcome& outcome);
     void followUpCounted(const ShipmentDesk::FollowUpCount& count);
 
-private:
+    // The document's row in the lists, -1 when they do not hold it.
     int documentRow(const DocumentKey& key) const;
 
+private:
     TdmCon& m_dmCon;
     const TdmColvarin& m_dmColvarin;
     TfProcAwbTerti& m_procAwbTerti;

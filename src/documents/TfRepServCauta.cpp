@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -164,7 +165,19 @@ void TfRepServCauta::buildControls()
     period->addWidget(cxDateEditIncep);
     period->addWidget(cxDateEditSf);
     period->addWidget(ButtonCauta);
-    top->addWidget(GroupBox1);
+    // "Gaseste" under the period, so that the row of buttons keeps a laptop's width.
+    auto* periodColumn = new QVBoxLayout;
+    periodColumn->addWidget(GroupBox1);
+    auto* find = new QHBoxLayout;
+    EditGaseste = new QLineEdit(this);
+    EditGaseste->setObjectName(QStringLiteral("EditGaseste"));
+    EditGaseste->setPlaceholderText(QStringLiteral("AWB, comanda, document sau partener"));
+    EditGaseste->setClearButtonEnabled(true);
+    ButtonGaseste = button("ButtonGaseste", QStringLiteral("Gaseste"), this);
+    find->addWidget(EditGaseste, 1);
+    find->addWidget(ButtonGaseste);
+    periodColumn->addLayout(find);
+    top->addLayout(periodColumn);
     auto* statusButton =
         new WrapButton(QStringLiteral("Preluari statusuri AWB si comenzi ridicare la toate documentele"), this);
     statusButton->setObjectName(QStringLiteral("ButtonPreluareStatus"));
@@ -279,6 +292,8 @@ void TfRepServCauta::showPeriod()
 void TfRepServCauta::documentAsked()
 {
     showOrRaise();
+    if (m_keepFilters)
+        return;
     cxGrid1->clearFilters();
     cxGrid3->clearFilters();
 }

@@ -14,9 +14,11 @@ class PickupFormLauncher;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class TdmCon;
+class TfGasesteFan;
 class TfJsonPretty;
 
 // The document window: what the desk holds (documents of a period with their latest shipment, the positions and the
@@ -65,6 +67,8 @@ public:
     void ButtonVeziJsonAwbClick();
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
+    // "Gaseste": the document and shipment that the typed number or name points to, across all dates.
+    void ButtonGasesteClick();
 
     // The caption "De urmarit (N)", or "De urmarit (N, K necitite)" while some shipments could not be read.
     void showFollowUpCount(const ShipmentDesk::FollowUpCount& count);
@@ -90,6 +94,8 @@ private:
     // The desk asked for a document: the window comes forward with nothing hiding the rows the desk makes current.
     void documentAsked();
     void showPeriod();
+    // Where "Gaseste" leads: the document (and shipment) made current, a filter cleared only when it hides them.
+    void landOn(const ShipmentFind::Landing& landing);
     void showJson(const JsonView& view);
     // The position and shipment grids get room for a couple of rows, unless the operator has set their borders.
     void fitDetailRows();
@@ -109,6 +115,10 @@ private:
     QDateEdit* cxDateEditIncep = nullptr;
     QDateEdit* cxDateEditSf = nullptr;
     QPushButton* ButtonCauta = nullptr;
+    QLineEdit* EditGaseste = nullptr;
+    QPushButton* ButtonGaseste = nullptr;
+    TfGasesteFan* fGasesteFan = nullptr; // made at the first search that finds several documents
+    bool m_keepFilters = false; // while "Gaseste" lands: the filters go only if they hide what it lands on
     QPushButton* ButtonPreluareStatus = nullptr;
     QPushButton* ButtonVerificareFan = nullptr;
     QPushButton* ButtonDeUrmarit = nullptr;

@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "core/AppError.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 void TfRepServCauta::connectActions()
@@ -18,6 +19,11 @@ void TfRepServCauta::connectActions()
     connect(ButtonVeziJsonAwb, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonAwbClick);
     connect(ButtonVeziJsonCmd, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonCmdClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfRepServCauta::BitBtn1Click);
+    connect(ButtonGaseste, &QPushButton::clicked, this, &TfRepServCauta::ButtonGasesteClick);
+    connect(EditGaseste, &QLineEdit::returnPressed, ButtonGaseste, &QPushButton::click);
+    // The operator's habit: Tab goes from the period's search to "Gaseste".
+    setTabOrder(ButtonCauta, EditGaseste);
+    setTabOrder(EditGaseste, ButtonGaseste);
 }
 
 void TfRepServCauta::ButtonPreluareStatusClick()
