@@ -60,6 +60,9 @@ public:
     // document becomes the document's month: a customer's old parcel should not turn the list into years.
     void showFound(const ShipmentFind::Landing& landing);
 
+    // The document's row in the lists, -1 when they do not hold it.
+    int documentRow(const DocumentKey& key) const;
+
 public Q_SLOTS:
     // The document made current in the lists, and its shipment `nrAwb` when given; a document outside the period
     // widens the period to take it in and searches again. Fails with a message when the document is not listed.
@@ -73,9 +76,6 @@ Q_SIGNALS:
     void documentShown(const DocumentKey& key, const QString& nrAwb);
     void passFinished(const StatusRefresh::Outcome& outcome);
     void followUpCounted(const ShipmentDesk::FollowUpCount& count);
-
-    // The document's row in the lists, -1 when they do not hold it.
-    int documentRow(const DocumentKey& key) const;
 
 private:
     TdmCon& m_dmCon;

@@ -70,16 +70,15 @@ void TfRepServCauta::landOn(const ShipmentFind::Landing& landing)
         show();
     };
     keepingFilters([&] { m_desk.showFound(landing); });
-    // A filter that hides the document or the shipment landed on is cleared, and the desk asked again.
+    // A filter that hides the document or the shipment landed on is cleared; the grids then take the lists' rows.
     const int document = m_desk.documentRow(landing.key);
-    const int shipment = landing.nrAwb.isEmpty() ? -1 : shipmentRow(m_lists.dsAwbTertiFan(), landing.nrAwb);
-    const bool documentHidden = document >= 0 && cxGrid1->currentRow() != document;
-    const bool shipmentHidden = shipment >= 0 && cxGrid3->currentRow() != shipment;
-    if (!documentHidden && !shipmentHidden)
-        return;
-    if (documentHidden)
+    if (document >= 0 && cxGrid1->currentRow() != document) {
         cxGrid1->clearFilters();
-    if (shipmentHidden)
+        cxGrid1->setCurrentRow(document);
+    }
+    const int shipment = landing.nrAwb.isEmpty() ? -1 : shipmentRow(m_lists.dsAwbTertiFan(), landing.nrAwb);
+    if (shipment >= 0 && cxGrid3->currentRow() != shipment) {
         cxGrid3->clearFilters();
-    keepingFilters([&] { m_desk.showDocument(landing.key, landing.nrAwb); });
+        cxGrid3->setCurrentRow(shipment);
+    }
 }
