@@ -79,8 +79,8 @@ int runFind(const BenchEnv& env)
         pg.scalar("select partener from doc where partener is not null order by data_doc desc offset 1000 limit 1");
     const QString fragment = QString::fromStdString(partner).toLower().left(6).trimmed();
 
-    measureFind("9a", "by an AWB number", "<= 20 ms", 20, conKorlin, pg, awb);
-    measureFind("9b", "by a part of a partner's name", "<= 150 ms", 150, conKorlin, pg, fragment.toStdString());
+    measureFind("11a", "by an AWB number", "<= 20 ms", 20, conKorlin, pg, awb);
+    measureFind("11b", "by a part of a partner's name", "<= 150 ms", 150, conKorlin, pg, fragment.toStdString());
     report::note("\"Gaseste\": the limit runs the same statement bare through libpq and reads every value; the target "
                  "is the program's own time.");
     return 0;
