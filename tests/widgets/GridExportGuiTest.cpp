@@ -115,7 +115,7 @@ void GridExportGuiTest::ctrlEExportsTheGridWithTheFocus()
         // The same window: the grid with the focus is the one written.
         { "shipments", searched, &documents, "cxGrid3", "Documente - AWB aducere de la terti" },
         { "localities", [&] { app.localityPicker().show(); }, &app.localityPicker(), "cxGrid1",
-          "fLocalitatiFanCourier" },
+          "Localitati FanCourier" },
         { "verification", [&] { app.verificationWindow().showOrRaise(); }, &app.verificationWindow(),
           "cxGridVerificare", "Verificare FanCourier" },
         { "follow-up", [&] { app.followUpWindow().showOrRaise(); }, &app.followUpWindow(), "cxGridUrmarire",
@@ -179,7 +179,7 @@ void GridExportGuiTest::aFolderThatCannotBeWrittenIsShownAsAnError()
     m_recorded.clear();
     exportWithKeys(window.findChild<DataGrid*>(QStringLiteral("cxGridVerificare")), path);
     QCOMPARE(m_recorded.last(),
-             QStringLiteral("Fisierul %1 nu a putut fi scris: Not a directory").arg(QDir::toNativeSeparators(path)));
+             QStringLiteral("Fisierul %1 nu a putut fi scris: Not a directory.").arg(QDir::toNativeSeparators(path)));
     QVERIFY(m_recorded.entries.back().isError);
     window.close();
 }

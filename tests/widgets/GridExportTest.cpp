@@ -148,8 +148,8 @@ void GridExportTest::filteredRowsInTheGridsOrder()
     QStringList ids;
     for (int r = 1; r < sheet.rows.size(); ++r)
         ids << sheet.text(r, 0);
-    // Iasi and iasi: g % 4 == 0 or 3, with a "2" in the name and the NULL names (25, ...) left out.
-    QCOMPARE(ids, latin1List({ "3", "12", "23", "24", "27", "28" }));
+    // Iasi and iasi (g % 4 is 0 or 3) with a "2" in the name; the NULL name of 20 does not hold one.
+    QCOMPARE(ids, latin1List({ "12", "23", "24", "27", "28" }));
     QCOMPARE(ids.size(), m_grid->visibleRowCount());
 }
 
@@ -161,8 +161,9 @@ void GridExportTest::groupedRowsGroupByGroupWithoutHeaderRows()
     QStringList written;
     for (int r = 1; r < sheet.rows.size(); ++r)
         written << sheet.text(r, 2) + QLatin1Char(' ') + sheet.text(r, 0);
-    // Groups in the grid's order (Arad, Cluj, Iasi, iasi), each keeping its rows' order and its column.
-    QCOMPARE(written, latin1List({ "Arad 2", "Arad 6", "Cluj 1", "Cluj 5", "Iasi 4", "Iasi 8", "iasi 3", "iasi 7" }));
+    // Groups in the grid's order (by name without regard to case, then as first met), each keeping its rows' order
+    // and its column.
+    QCOMPARE(written, latin1List({ "Arad 2", "Arad 6", "Cluj 1", "Cluj 5", "iasi 3", "iasi 7", "Iasi 4", "Iasi 8" }));
 }
 
 void GridExportTest::cellsAreTyped()
