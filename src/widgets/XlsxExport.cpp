@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -32,9 +33,21 @@ AppError writeFailure(const QString& path, const QString& reason)
     return AppError(QStringLiteral("Fisierul %1 nu a putut fi scris: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+// A workbook dropped before it was written: the library frees it but leaves each sheet's file of rows open.
 struct WorkbookFree
 {
-    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+    void operator()(lxw_workbook* workbook) const
+    {
+        lxw_worksheet* sheet = nullptr;
+        LXW_FOREACH_WORKSHEET(sheet, workbook)
+        {
+            if (sheet->optimize_tmpfile) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+            }
+        }
+        lxw_workbook_free(workbook);
+    }
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
 

@@ -139,6 +139,7 @@ void GridExportGuiTest::ctrlEExportsTheGridWithTheFocus()
         QCOMPARE(action->text(), QStringLiteral("Export Excel..."));
         QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         QVERIFY(grid->view()->actions().contains(action));
+        QCOMPARE(grid->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
 
         const QString path = QDir(exports).filePath(QStringLiteral("%1.xlsx").arg(++exported));
         const QString proposed = exportWithKeys(grid, path);

@@ -282,9 +282,15 @@ void GridExportTest::aStoppedExportLeavesNothingBehind()
         }
     });
     stopper.start(1);
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype filesBefore = openFiles();
     QVERIFY(!GridExport::exportGrid(m_grid, target()));
     QVERIFY(seen);
     QCOMPARE(leftInFolder(), QStringList());
+    // Nor anything open: the library's file of rows went with the workbook.
+    QCOMPARE(openFiles(), filesBefore);
 
     // A short list goes without the window, and over an older file of the same name.
     QFile older(target());
