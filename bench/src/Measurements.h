@@ -21,6 +21,8 @@ int runMemoryLimit(const BenchEnv& env);
 int runYears(const BenchEnv& env, const std::string& self);
 int runYearsMemory(const BenchEnv& env);
 int runYearsMemoryLimit(const BenchEnv& env);
+// The document grid written to an Excel file against libxlsxwriter writing the same cells, and the export's memory.
+int runExport(const BenchEnv& env);
 
 struct StartupPaths
 {

@@ -16,7 +16,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: wcolvarin-bench search|filter|picker|refresh|journal|memory|years\n"
+                 "usage: wcolvarin-bench search|filter|picker|refresh|journal|memory|years|export\n"
                  "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
                  "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
@@ -72,6 +72,8 @@ int main(int argc, char* argv[])
             return runMemory(env, std::filesystem::read_symlink("/proc/self/exe").string());
         if (mode == "years")
             return runYears(env, std::filesystem::read_symlink("/proc/self/exe").string());
+        if (mode == "export")
+            return runExport(env);
         if (mode == "years-memory")
             return runYearsMemory(env);
         return usage();

@@ -1,5 +1,7 @@
 #include "ColvarinApplication.h"
 
+#include "widgets/GridExport.h"
+
 ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
     , m_placements(m_services.windowPlacementsPath)
@@ -25,10 +27,14 @@ ColvarinApplication::ColvarinApplication(Services services)
 {
     wire();
     CourierWait::install(&m_courierWait);
+    GridExport::installErrorDisplay([messages = m_services.messages](QWidget* parent, const QString& message) {
+        messages->error(parent, message);
+    });
 }
 
 ColvarinApplication::~ColvarinApplication()
 {
+    GridExport::installErrorDisplay({});
     CourierWait::install(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "GridExport.h"
 #include "GridHeaders.h"
 #include "GridProxyModel.h"
 #include "GridTableView.h"
@@ -64,6 +65,7 @@ DataGrid::DataGrid(const GridStyleSheet& style, QWidget* parent)
     });
     columnsChanged();
     updateNavigator();
+    GridExport::addTo(this);
 }
 
 DataGrid::~DataGrid() = default;
