@@ -5,6 +5,7 @@ WC_DEB_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev fonts-dejavu-core
     libpq-dev libcurl4-openssl-dev rapidjson-dev libpcre2-dev libcpp-httplib-dev libssl-dev
+    libqpdf-dev
     libgtest-dev googletest
     postgresql-15 postgresql-client pgbouncer
     openssl ca-certificates
