@@ -6,6 +6,7 @@
 #include "documents/TfJsonPretty.h"
 #include "documents/TfRepServCauta.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridHeaders.h"
 #include "widgets/GridTableView.h"
 
 #include <QDir>
@@ -87,8 +88,9 @@ private:
     QModelIndex rowOf(const QString& nrDoc) const;
     void clickRow(const QString& nrDoc, Qt::KeyboardModifiers modifiers = {});
     void click(const char* button);
-    // The AWBs of each label request the simulator received, in order.
+    // The AWBs of each label request the simulator received since the last mark, in order.
     std::vector<QStringList> labelCalls() const;
+    void markLabelCalls();
     QString selectedPath() const { return m_world->courier.selectedLabelsFilePath(); }
 
     std::unique_ptr<ShipmentWorld> m_world;
@@ -98,6 +100,7 @@ private:
     ModalPickupForm<FakePickupForm> m_launcher { m_form };
     TfJsonPretty m_json;
     std::unique_ptr<TfRepServCauta> m_window;
+    std::size_t m_labelCallsBefore = 0;
 };
 
 void LabelBatchGuiTest::initTestCase()
@@ -148,7 +151,12 @@ void LabelBatchGuiTest::search()
 {
     click("ButtonCauta");
     m_messages.clear();
-    m_world->sim.reset();
+    markLabelCalls();
+}
+
+void LabelBatchGuiTest::markLabelCalls()
+{
+    m_labelCallsBefore = m_world->requests(QStringLiteral("/awb/label")).size();
 }
 
 QModelIndex LabelBatchGuiTest::rowOf(const QString& nrDoc) const
@@ -181,7 +189,9 @@ void LabelBatchGuiTest::click(const char* button)
 std::vector<QStringList> LabelBatchGuiTest::labelCalls() const
 {
     std::vector<QStringList> calls;
-    for (const ReceivedRequest& request : m_world->requests(QStringLiteral("/awb/label"))) {
+    const std::vector<ReceivedRequest> requests = m_world->requests(QStringLiteral("/awb/label"));
+    for (std::size_t i = m_labelCallsBefore; i < requests.size(); ++i) {
+        const ReceivedRequest& request = requests[i];
         QStringList awbs;
         for (const QString& field : request.query.split(u'&')) {
             if (QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toUtf8()) == QLatin1String("awbs[]"))
@@ -226,8 +236,9 @@ void LabelBatchGuiTest::selectedDocumentsPrintInOneCall()
     QCOMPARE(QFileInfo(selectedPath()).fileName(), QStringLiteral("awb-selectate.pdf"));
     QCOMPARE(QFileInfo(selectedPath()).dir(), QFileInfo(m_world->courier.labelFilePath()).dir());
     QCOMPARE(pageAwbs(selectedPath()), calls[0]);
-    QVERIFY2(QDir(QFileInfo(selectedPath()).path()).entryList(QDir::Files | QDir::Hidden).size() == 1,
-             "a temporary file was left beside the labels");
+    QStringList files = QDir(QFileInfo(selectedPath()).path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("awb.pdf"));
+    QCOMPARE(files, QStringList { QStringLiteral("awb-selectate.pdf") });
 }
 
 void LabelBatchGuiTest::onlyTheDocumentGridSelectsSeveralRows()
@@ -250,7 +261,7 @@ void LabelBatchGuiTest::onlyTheDocumentGridSelectsSeveralRows()
     // Ctrl+click takes a row out; Ctrl+A takes them all again.
     clickRow(QStringLiteral("S2"), Qt::ControlModifier);
     QCOMPARE(m_window->documentGrid()->selectedRows().size(), 2);
-    m_world->sim.reset();
+    markLabelCalls();
     click("ButtonPrintAwbSelectate");
     QCOMPARE(labelCalls(), (std::vector<QStringList> { { s1[0], s3[0] } }));
     QTest::keyClick(m_window->documentGrid()->view(), Qt::Key_A, Qt::ControlModifier);
@@ -306,9 +317,10 @@ void LabelBatchGuiTest::manyLabelsGoFiftyToACall()
     QCOMPARE(calls[1], awbs.mid(50, 50));
     QCOMPARE(calls[2], awbs.mid(100));
     QCOMPARE(pageAwbs(selectedPath()), awbs);
-    QCOMPARE(shown,
-             (QStringList { QStringLiteral("AWB 1 din 101"), QStringLiteral("AWB 51 din 101"),
-                            QStringLiteral("AWB 101 din 101"), QStringLiteral("Gata: 101 AWB-uri") }));
+    // A long print is redrawn at most ten times a second: the calls between may not show.
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first(), QStringLiteral("AWB 1 din 101"));
+    QCOMPARE(shown.last(), QStringLiteral("Gata: 101 AWB-uri"));
     QVERIFY(!m_window->findChild<QProgressDialog*>(QStringLiteral("RefreshProgress")));
 }
 
@@ -368,7 +380,7 @@ void LabelBatchGuiTest::answerWithoutEveryLabelIsAskedAgainOneByOne()
     QByteArray body = answer.toLatin1();
     if (answer == QLatin1String("one page"))
         body = m_world->courier.awbLabels(m_world->dmColvarin.courierAccount(), { awbs[1] });
-    m_world->sim.reset();
+    markLabelCalls();
     // The whole call answered with fewer labels than asked; the single calls after it answered in full.
     ScriptedAnswer scripted;
     scripted.method = QStringLiteral("GET");
@@ -387,7 +399,8 @@ void LabelBatchGuiTest::answerWithoutEveryLabelIsAskedAgainOneByOne()
 
 void LabelBatchGuiTest::stoppedPrintKeepsTheLabelsFetched()
 {
-    const QStringList awbs = bookAwbs(addDoc("S1"), 120);
+    // Few enough for the progress to show every call, so the stop comes right after the first.
+    const QStringList awbs = bookAwbs(addDoc("S1"), 60);
     search();
     clickRow(QStringLiteral("S1"));
 
