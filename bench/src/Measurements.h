@@ -13,6 +13,8 @@ int runPicker(const BenchEnv& env);
 int runRefresh(const BenchEnv& env);
 // The bulk refresh with the courier journal against the same pass without it.
 int runJournal(const BenchEnv& env);
+// The labels of many shipments in one PDF against bare libcurl and qpdf.
+int runLabels(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);

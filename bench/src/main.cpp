@@ -16,7 +16,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: wcolvarin-bench search|filter|picker|refresh|journal|memory|years|export\n"
+                 "usage: wcolvarin-bench search|filter|picker|refresh|journal|labels|memory|years|export
+"
                  "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
                  "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
             return runRefresh(env);
         if (mode == "journal")
             return runJournal(env);
+        if (mode == "labels")
+            return runLabels(env);
         if (mode == "memory")
             return runMemory(env, std::filesystem::read_symlink("/proc/self/exe").string());
         if (mode == "years")

@@ -8,6 +8,7 @@ WC_DEB_PACKAGES=(
     libxlsxwriter-dev
     # Reads the written workbooks back in the tests.
     libminizip-dev
+    libqpdf-dev
     libgtest-dev googletest
     postgresql-15 postgresql-client pgbouncer
     openssl ca-certificates

@@ -62,6 +62,8 @@ public:
     void ButtonVizualizeazaStatusAWBClick();
     void ButtonGenAwbRidicareClick();
     void ButtonPrintPdfAwbClick();
+    // The labels of every shipment of the documents selected in cxGrid1, in one PDF.
+    void ButtonPrintAwbSelectateClick();
     void ButtonVeziJsonAwbClick();
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
@@ -119,6 +121,7 @@ private:
     QLabel* Label2 = nullptr;
     QPushButton* ButtonGenAwbRidicare = nullptr;
     QPushButton* ButtonPrintPdfAwb = nullptr;
+    QPushButton* ButtonPrintAwbSelectate = nullptr;
     QPushButton* ButtonVizualizeazaStatusAWB = nullptr;
     QPushButton* ButtonVeziJsonAwb = nullptr;
     QPushButton* ButtonVeziJsonCmd = nullptr;
