@@ -19,6 +19,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fUrmarireFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fRepServCauta)
     , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
+    , fCostFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {
     wire();
     CourierWait::install(&m_courierWait);
@@ -39,6 +40,8 @@ void ColvarinApplication::wire()
     QObject::connect(&fRepServCauta, &TfRepServCauta::followUpRequested, &fUrmarireFan, &TfUrmarireFan::showOrRaise);
     fRepServCauta.setFollowUpCounter(
         [this](const StatusRefresh::Outcome& outcome) { return fUrmarireFan.passDone(outcome); });
+    QObject::connect(&fRepServCauta, &TfRepServCauta::costsRequested, &fCostFan, &TfCostFan::showOrRaise);
+    QObject::connect(&fCostFan, &TfCostFan::documentRequested, &fUrmarireFan, &TfUrmarireFan::showDocument);
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),
@@ -55,4 +58,5 @@ void ColvarinApplication::wire()
     m_placements.remember(&fUrmarireFan);
     if (fJurnalFan)
         m_placements.remember(fJurnalFan.get());
+    m_placements.remember(&fCostFan);
 }

@@ -4,6 +4,7 @@
 #include "TdmColvarin.h"
 #include "TfMenuColvarin.h"
 #include "core/DeploymentSettings.h"
+#include "costs/TfCostFan.h"
 #include "courier/FanTypes.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/TdmCon.h"
@@ -58,6 +59,7 @@ public:
     // Null when the run keeps no journal.
     FanJournal* fanJournal() { return m_fanJournal.get(); }
     TfJurnalFan* journalWindow() { return fJurnalFan.get(); }
+    TfCostFan& costWindow() { return fCostFan; }
 
 private:
     void wire();
@@ -88,4 +90,6 @@ private:
     TfUrmarireFan fUrmarireFan;
     // Nor this one: the courier journal's day, opened from the document window.
     std::unique_ptr<TfJurnalFan> fJurnalFan;
+    // Nor this one: the month's courier costs, opened from the document window; it keeps the past days it read.
+    TfCostFan fCostFan;
 };

@@ -101,6 +101,8 @@ Q_SIGNALS:
     void followUpRequested();
     // "Jurnal FanCourier": the courier journal's window, shown by its owner.
     void journalRequested();
+    // "Costuri FanCourier": the month's courier costs, shown by its owner.
+    void costsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -138,6 +140,7 @@ private:
     QPushButton* ButtonDeUrmarit = nullptr;
     FollowUpCounter m_followUpCounter;
     QPushButton* ButtonJurnalFan = nullptr;
+    QPushButton* ButtonCostFan = nullptr;
     QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;

@@ -193,7 +193,16 @@ void TfUrmarireFan::openDocument(int row)
                             lines.text(row, QStringLiteral("tip_doc")), lines.text(row, QStringLiteral("nr_doc")) };
     if (!key.dataDoc.isValid())
         throw AppError(QStringLiteral("AWB %1 nu are document inregistrat").arg(nrAwb));
+    landOn(key, nrAwb);
+}
 
+void TfUrmarireFan::showDocument(const DocumentKey& key, const QString& nrAwb)
+{
+    runGuarded(m_messages, &m_documents, [&] { landOn(key, nrAwb); });
+}
+
+void TfUrmarireFan::landOn(const DocumentKey& key, const QString& nrAwb)
+{
     m_documents.showOrRaise();
     DataGrid* documentGrid = m_documents.documentGrid();
     DataGrid* shipmentGrid = m_documents.shipmentGrid();

@@ -45,6 +45,8 @@ public:
     void ButtonCautaUrmarireClick();
     // Brings the document window forward on the line's document and shipment.
     void cxGridUrmarireRowActivated(int row);
+    // The same for a document and shipment another window names; a failure is shown over the document window.
+    void showDocument(const DocumentKey& key, const QString& nrAwb);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     void build() override;
     void showList();
     void openDocument(int row);
+    void landOn(const DocumentKey& key, const QString& nrAwb);
 
     TdmCon& m_dmCon;
     const TdmColvarin& m_dmColvarin;
