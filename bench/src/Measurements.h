@@ -13,6 +13,8 @@ int runPicker(const BenchEnv& env);
 int runRefresh(const BenchEnv& env);
 // The bulk refresh with the courier journal against the same pass without it.
 int runJournal(const BenchEnv& env);
+// "Costuri FanCourier" on a month of AWBs against the same day listings asked with bare libcurl.
+int runCosts(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);
