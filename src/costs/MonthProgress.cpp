@@ -26,10 +26,15 @@ bool MonthProgress::update(int done, int days)
         return false;
     if (!m_dialog->isVisible())
         m_dialog->show();
+    // Days kept from earlier searches follow each other in microseconds, and a redraw costs more than a day's listing
+    // over the wire: the dialog is redrawn at most ten times a second.
+    if (m_drawn.isValid() && m_drawn.elapsed() < 100)
+        return true;
+    m_drawn.start();
     m_dialog->setLabelText(QStringLiteral("Ziua %1 din %2").arg(done + 1).arg(days));
     m_dialog->setRange(0, days);
     m_dialog->setValue(done);
-    // A day's listing is a round trip or more: one event round per day costs nothing beside it.
+    // The only moment the operator's click on the stop button can arrive.
     QCoreApplication::processEvents();
     return !m_dialog->wasCanceled();
 }

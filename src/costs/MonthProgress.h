@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 class QProgressDialog;
 class QWidget;
 
 // The month search's progress: "day i of n" with a button that stops the search after the day being read. Modal,
-// shown with the first day; events are processed only between days.
+// shown with the first day; events are processed only between days, at most ten times a second.
 class MonthProgress
 {
 public:
@@ -20,4 +22,5 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_drawn;
 };

@@ -312,13 +312,15 @@ void CostGuiTest::stoppedMonthShowsTheDaysReadAndFailuresKeepTheList()
     const QDate month = previousMonth();
     const QStringList awbs = book(month, monthOfFour());
 
-    // The operator stops the search while the sixth day is due: five days are read.
+    // The operator stops the search once the dialog shows the fourth day or a later one; a day takes the courier
+    // 60 ms and the dialog is redrawn every 100 ms, so that is before the tenth.
+    m_world->sim.config({ { QStringLiteral("latencyMs"), 60 } });
     QTimer stopper;
     stopper.setInterval(0);
     connect(&stopper, &QTimer::timeout, this, [] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             for (auto* progress : top->findChildren<QProgressDialog*>(QStringLiteral("MonthProgress"))) {
-                if (progress->isVisible() && !progress->wasCanceled() && progress->value() >= 5)
+                if (progress->isVisible() && !progress->wasCanceled() && progress->value() >= 3)
                     QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
             }
         }
@@ -326,18 +328,22 @@ void CostGuiTest::stoppedMonthShowsTheDaysReadAndFailuresKeepTheList()
     stopper.start();
     searchMonth(month);
     stopper.stop();
+    m_world->sim.config({ { QStringLiteral("latencyMs"), 0 } });
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    const int read = m_window->costs().daysRead();
+    QVERIFY2(read >= 3 && read < 10, qPrintable(QString::number(read)));
     QCOMPARE(m_window->grid()->result().rowCount(), 2);
     QCOMPARE(m_window->grid()->result().text(0, QStringLiteral("nr_awb")), awbs[0]);
     const QString stopped =
         QStringLiteral("Total luna: 38,40 lei pentru 2 AWB-uri, din care 1 fara document in program "
-                       "(21,55 lei). Luna este incompleta: cautarea a fost oprita dupa 5 din %1 "
+                       "(21,55 lei). Luna este incompleta: cautarea a fost oprita dupa %1 din %2 "
                        "zile.")
+            .arg(read)
             .arg(month.daysInMonth());
     QCOMPARE(summary(), stopped);
     QCOMPARE(chartValues().value(2), 38.40);
     QCOMPARE(chartValues().value(9), 0.0);
-    QCOMPARE(listedDays().size(), std::size_t(5));
+    QCOMPARE(listedDays().size(), std::size_t(read));
 
     // The courier failing on a later day: the reason, and the list as it was.
     ScriptedAnswer failing;
@@ -359,9 +365,10 @@ void CostGuiTest::stoppedMonthShowsTheDaysReadAndFailuresKeepTheList()
     QCOMPARE(m_window->grid()->result().rowCount(), 4);
     QVERIFY2(!summary().contains(QStringLiteral("incompleta")), qPrintable(summary()));
     const std::vector<QString> days = listedDays();
-    // Five, the failed sixth, then the sixth to the last.
-    QCOMPARE(days.size(), std::size_t(5 + 1 + month.daysInMonth() - 5));
-    QCOMPARE(days[6], month.addDays(5).toString(Qt::ISODate));
+    // The days read, the one that failed, then that one to the last.
+    QCOMPARE(days.size(), std::size_t(read + 1 + month.daysInMonth() - read));
+    QCOMPARE(days[read], month.addDays(read).toString(Qt::ISODate));
+    QCOMPARE(days[read + 1], month.addDays(read).toString(Qt::ISODate));
 }
 
 void CostGuiTest::pastDaysAreAskedOnce()
