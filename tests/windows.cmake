@@ -14,7 +14,7 @@ function(wcolvarin_windows_gtest name room label)
 endfunction()
 
 wcolvarin_windows_gtest(test_courier_units courier unit courier/SerializerTest.cpp courier/JsonReadTest.cpp
-                        courier/RestUrlTest.cpp courier/RetryAfterTest.cpp)
+                        courier/RestUrlTest.cpp courier/RetryAfterTest.cpp courier/FanCostTest.cpp)
 target_compile_definitions(test_courier_units PRIVATE COURIER_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/courier/golden")
 wcolvarin_windows_gtest(test_pickup pickup unit pickup/PickupCoreTest.cpp)
 target_compile_definitions(test_pickup PRIVATE PICKUP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/pickup/golden")

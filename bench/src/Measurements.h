@@ -15,6 +15,8 @@ int runRefresh(const BenchEnv& env);
 int runJournal(const BenchEnv& env);
 // The labels of many shipments in one PDF against bare libcurl and qpdf.
 int runLabels(const BenchEnv& env);
+// "Costuri FanCourier" on a month of AWBs against the same day listings asked with bare libcurl.
+int runCosts(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);

@@ -48,8 +48,9 @@ wc_windows_header_sources()
     rapidjson=$(pkg-config --variable=includedir RapidJSON)
     xlsxwriter=$(pkg-config --variable=includedir xlsxwriter)
     gtest=$(pkg-config --variable=includedir gtest)
-    printf '%s\n' "$qt/QtCore" "$qt/QtGui" "$qt/QtWidgets" "$qt/QtTest" "$pq/libpq-fe.h" "$pq/postgres_ext.h" \
-        "$pq/pg_config_ext.h" "$curl/curl" "$pcre2/pcre2.h" "$qpdf/qpdf" "$rapidjson/rapidjson" \
+    printf '%s
+' "$qt/QtCore" "$qt/QtGui" "$qt/QtWidgets" "$qt/QtCharts" "$qt/QtTest" "$pq/libpq-fe.h" \
+        "$pq/postgres_ext.h" "$pq/pg_config_ext.h" "$curl/curl" "$pcre2/pcre2.h" "$qpdf/qpdf" "$rapidjson/rapidjson" \
         "$xlsxwriter/xlsxwriter.h" "$xlsxwriter/xlsxwriter" "$gtest/gtest"
 }
 
@@ -103,7 +104,8 @@ wc_windows_prepare()
     {
         printf '#!/bin/sh\nexec %s -std=c++20 -w' "$WC_WIN_CXX"
         printf ' %s' "${defines[@]}" "-I$dir/posix-only" "-I$WCOLVARIN_ROOT/src" "-I$dir/include/qt6"
-        printf ' -I%s' "$dir/include/qt6/QtCore" "$dir/include/qt6/QtGui" "$dir/include/qt6/QtWidgets"
+        printf ' -I%s' "$dir/include/qt6/QtCore" "$dir/include/qt6/QtGui" "$dir/include/qt6/QtWidgets" \
+            "$dir/include/qt6/QtCharts"
         printf ' -I%s "$@"\n' "$dir/include/libs"
     } >"$dir/cxx"
     # check-one FILE MARKER: the marker records a pass. check-test gives a test its shared helpers, QtTest, and

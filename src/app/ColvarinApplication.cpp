@@ -24,6 +24,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fUrmarireFan(m_desk, dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
     , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
+    , fCostFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {
     wire();
     CourierWait::install(&m_courierWait);
@@ -50,6 +51,8 @@ void ColvarinApplication::wire()
     fMenuColvarin.wire(dmCon, dmColvarin, frmLogin);
     QObject::connect(&fMenuColvarin, &TfMenuColvarin::documentsRequested, &fRepServCauta, &TfRepServCauta::showOrRaise);
     connectNeighbours(fRepServCauta, fVerificareFan, fUrmarireFan);
+    QObject::connect(&fRepServCauta, &TfRepServCauta::costsRequested, &fCostFan, &TfCostFan::showOrRaise);
+    QObject::connect(&fCostFan, &TfCostFan::documentRequested, &m_desk, &ShipmentDesk::showDocument);
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),
@@ -66,4 +69,5 @@ void ColvarinApplication::wire()
     m_placements.remember(&fUrmarireFan);
     if (fJurnalFan)
         m_placements.remember(fJurnalFan.get());
+    m_placements.remember(&fCostFan);
 }

@@ -110,6 +110,8 @@ struct ListedAwb
     QDateTime date; // invalid when the courier wrote none that reads as a date
     bool timeOfDay = false; // the courier wrote a time with the date, not only the day
     QString senderName;
+    std::optional<qint64> costCents; // what the courier bills for it, in hundredths; none when it wrote none
+    QString currency; // as the courier writes it, "LEI" as a rule
 };
 
 // One pickup order as the courier lists it for a day.

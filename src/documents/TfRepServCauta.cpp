@@ -180,6 +180,9 @@ void TfRepServCauta::buildControls()
     ButtonJurnalFan = button("ButtonJurnalFan", QStringLiteral("Jurnal FanCourier"), this);
     top->addWidget(ButtonJurnalFan, 0, Qt::AlignBottom);
     connect(ButtonJurnalFan, &QPushButton::clicked, this, &TfRepServCauta::journalRequested);
+    ButtonCostFan = button("ButtonCostFan", QStringLiteral("Costuri FanCourier"), this);
+    top->addWidget(ButtonCostFan, 0, Qt::AlignBottom);
+    connect(ButtonCostFan, &QPushButton::clicked, this, &TfRepServCauta::costsRequested);
     top->addStretch(1);
     layout->addLayout(top);
 

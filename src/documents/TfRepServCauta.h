@@ -78,6 +78,8 @@ Q_SIGNALS:
     void followUpRequested();
     // "Jurnal FanCourier": the courier journal's window, shown by its owner.
     void journalRequested();
+    // "Costuri FanCourier": the month's courier costs, shown by its owner.
+    void costsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +117,7 @@ private:
     QPushButton* ButtonVerificareFan = nullptr;
     QPushButton* ButtonDeUrmarit = nullptr;
     QPushButton* ButtonJurnalFan = nullptr;
+    QPushButton* ButtonCostFan = nullptr;
     QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;

@@ -239,6 +239,12 @@ int main(int argc, char* argv[])
     child<QPushButton>(journal, "ButtonCautaJurnal")->click();
     shooter.shoot(journal, "journal");
 
+    // The month's courier costs: the month's shipments beside their documents, by partner and by day.
+    child<QPushButton>(&documents, "ButtonCostFan")->click();
+    TfCostFan& costs = colvarin.costWindow();
+    child<QPushButton>(&costs, "ButtonCautaCost")->click();
+    shooter.shoot(&costs, "costs");
+
     // What shows over the document window while the courier works, and the two message boxes; the error quotes a
     // long courier answer, one line after another.
     {
