@@ -7,6 +7,8 @@ add_library(wcolvarin_testsupport STATIC support/TestDb.cpp support/TestDb.h)
 target_include_directories(wcolvarin_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(wcolvarin_testsupport PUBLIC wcolvarin_core GTest::gtest)
 
+wcolvarin_add_test(core test_core SOURCES core/DeploymentSettingsTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
 wcolvarin_add_test(courier test_courier_units
                    SOURCES courier/SerializerTest.cpp courier/JsonReadTest.cpp courier/RestUrlTest.cpp
                            courier/RetryAfterTest.cpp
