@@ -17,7 +17,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fLocalitatiFanCourier(dmCon, *m_services.messages)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
     , fUrmarireFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages, fRepServCauta)
-    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
+    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(*m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
 {
     wire();
