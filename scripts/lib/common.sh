@@ -92,6 +92,7 @@ wc_background_stop()
     local name
     for name in "${!WC_BG_PID[@]}"; do
         kill -- "${WC_BG_PID[$name]}" 2>/dev/null || true
+        wait "${WC_BG_PID[$name]}" 2>/dev/null || true
         rm -f "${WC_BG_LOG[$name]}"
     done
 }
