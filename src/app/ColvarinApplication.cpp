@@ -22,7 +22,7 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fRepServCauta(m_desk, dmCon, *m_services.messages, m_pickupLauncher, fJsonPretty, *m_services.fileOpener)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
     , fUrmarireFan(m_desk, dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
-    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
+    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(*m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
     , fCostFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {

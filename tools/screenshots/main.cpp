@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -236,7 +237,10 @@ int main(int argc, char* argv[])
     TfJurnalFan* journal = colvarin.journalWindow();
     if (!journal)
         qFatal("the courier journal did not start");
+    QSignalSpy journalShown(journal, &TfJurnalFan::dayShown);
     child<QPushButton>(journal, "ButtonCautaJurnal")->click();
+    if (!journalShown.wait(10000))
+        qFatal("the courier journal did not show today");
     shooter.shoot(journal, "journal");
 
     // The month's courier costs: the month's shipments beside their documents, by partner and by day.
