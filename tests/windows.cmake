@@ -7,31 +7,37 @@ add_library(wcolvarin_testsupport STATIC support/TestDb.cpp support/TestDb.h)
 target_include_directories(wcolvarin_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(wcolvarin_testsupport PUBLIC wcolvarin_core GTest::gtest)
 
-function(wcolvarin_windows_gtest name room label)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE wcolvarin_testsupport GTest::gtest_main)
-    gtest_discover_tests(${name} TEST_PREFIX ${room}. DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
-endfunction()
-
-wcolvarin_windows_gtest(test_courier_units courier unit courier/SerializerTest.cpp courier/JsonReadTest.cpp
-                        courier/RestUrlTest.cpp courier/RetryAfterTest.cpp)
+wcolvarin_add_test(core test_core SOURCES core/DeploymentSettingsTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
+wcolvarin_add_test(courier test_courier_units
+                   SOURCES courier/SerializerTest.cpp courier/JsonReadTest.cpp courier/RestUrlTest.cpp
+                           courier/RetryAfterTest.cpp courier/FanCostTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
 target_compile_definitions(test_courier_units PRIVATE COURIER_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/courier/golden")
-wcolvarin_windows_gtest(test_pickup pickup unit pickup/PickupCoreTest.cpp)
+wcolvarin_add_test(pickup test_pickup SOURCES pickup/PickupCoreTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
 target_compile_definitions(test_pickup PRIVATE PICKUP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/pickup/golden")
-wcolvarin_windows_gtest(test_hardening_units hardening unit hardening/SqlParameterisationTest.cpp
-                        hardening/InputEdgesTest.cpp)
+wcolvarin_add_test(hardening test_hardening_units SOURCES hardening/SqlParameterisationTest.cpp
+                   hardening/InputEdgesTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
 target_compile_definitions(test_hardening_units PRIVATE WCOLVARIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-wcolvarin_windows_gtest(test_named_params db unit db/NamedParamsTest.cpp)
-wcolvarin_windows_gtest(test_json_pretty documents unit documents/JsonPrettyPrinterTest.cpp)
-wcolvarin_windows_gtest(test_followup followup unit followup/FollowUpCategoryTest.cpp)
+wcolvarin_add_test(db test_named_params SOURCES db/NamedParamsTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
+wcolvarin_add_test(documents test_json_pretty SOURCES documents/JsonPrettyPrinterTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
+wcolvarin_add_test(followup test_followup SOURCES followup/FollowUpCategoryTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS unit)
 
-wcolvarin_windows_gtest(test_login login postgres login/LoginTest.cpp)
-wcolvarin_windows_gtest(test_app app postgres app/AppRulesTest.cpp)
-wcolvarin_windows_gtest(test_document_lists documents postgres documents/DocumentListsTest.cpp)
-wcolvarin_windows_gtest(test_widgets_core widgets postgres widgets/DisplayFormatTest.cpp)
-wcolvarin_windows_gtest(test_pickup_locality pickup postgres pickup/LocalityCheckTest.cpp)
+wcolvarin_add_test(login test_login SOURCES login/LoginTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS postgres)
+wcolvarin_add_test(app test_app SOURCES app/AppRulesTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS postgres)
+wcolvarin_add_test(documents test_document_lists SOURCES documents/DocumentListsTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS postgres)
+wcolvarin_add_test(widgets test_widgets_core SOURCES widgets/DisplayFormatTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS postgres)
+wcolvarin_add_test(pickup test_pickup_locality SOURCES pickup/LocalityCheckTest.cpp
+                   LIBRARIES wcolvarin_testsupport GTest::gtest_main PROPERTIES LABELS postgres)
 
-add_executable(test_grid_models widgets/GridModelTest.cpp)
-target_link_libraries(test_grid_models PRIVATE wcolvarin_testsupport Qt6::Test)
-add_test(NAME widgets.GridModel COMMAND test_grid_models)
-set_tests_properties(widgets.GridModel PROPERTIES LABELS postgres)
+wcolvarin_add_test(widgets test_grid_models SOURCES widgets/GridModelTest.cpp
+                   LIBRARIES wcolvarin_testsupport Qt6::Test TEST GridModel PROPERTIES LABELS postgres)

@@ -15,6 +15,10 @@ int runPicker(const BenchEnv& env);
 int runRefresh(const BenchEnv& env);
 // The bulk refresh with the courier journal against the same pass without it.
 int runJournal(const BenchEnv& env);
+// The labels of many shipments in one PDF against bare libcurl and qpdf.
+int runLabels(const BenchEnv& env);
+// "Costuri FanCourier" on a month of AWBs against the same day listings asked with bare libcurl.
+int runCosts(const BenchEnv& env);
 int runMemory(const BenchEnv& env, const std::string& self);
 // The libpq-only counterpart of runMemory, in a process of its own; prints its peak in MB.
 int runMemoryLimit(const BenchEnv& env);
@@ -23,6 +27,8 @@ int runMemoryLimit(const BenchEnv& env);
 int runYears(const BenchEnv& env, const std::string& self);
 int runYearsMemory(const BenchEnv& env);
 int runYearsMemoryLimit(const BenchEnv& env);
+// The document grid written to an Excel file against libxlsxwriter writing the same cells, and the export's memory.
+int runExport(const BenchEnv& env);
 
 struct StartupPaths
 {

@@ -115,6 +115,11 @@ void SimControl::setLatency(int milliseconds)
     control("POST", "config", R"({"latencyMs":)" + std::to_string(milliseconds) + "}");
 }
 
+void SimControl::age(long long seconds)
+{
+    control("POST", "age", R"({"seconds":)" + std::to_string(seconds) + "}");
+}
+
 std::map<std::string, TrackedEvent> trackedRows(const std::string& body, const char* idMember)
 {
     const rapidjson::Document document = parse(body);

@@ -29,6 +29,8 @@ public:
     void setOrderEvents(const std::string& orderId, int events);
     // Waited by the simulator before every courier answer, as across the internet.
     void setLatency(int milliseconds);
+    // Every AWB and order held was created this much earlier: the day listings show them on older days.
+    void age(long long seconds);
 
 private:
     BareHttp::Reply control(const char* method, const std::string& route, const std::string& body = {});

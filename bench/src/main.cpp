@@ -16,7 +16,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: wcolvarin-bench search|find|filter|picker|refresh|journal|memory|years\n"
+                 "usage: wcolvarin-bench search|find|filter|picker|refresh|journal|labels|costs|memory|years|export\n"
                  "       wcolvarin-bench startup --program PATH --minimal PATH --minimal-libs PATH --probe PATH\n"
                  "                               [--libraries N --minimal-libraries N]\n"
                  "The database and simulator settings come from the environment that scripts/bench sets.\n");
@@ -70,10 +70,16 @@ int main(int argc, char* argv[])
             return runRefresh(env);
         if (mode == "journal")
             return runJournal(env);
+        if (mode == "labels")
+            return runLabels(env);
+        if (mode == "costs")
+            return runCosts(env);
         if (mode == "memory")
             return runMemory(env, std::filesystem::read_symlink("/proc/self/exe").string());
         if (mode == "years")
             return runYears(env, std::filesystem::read_symlink("/proc/self/exe").string());
+        if (mode == "export")
+            return runExport(env);
         if (mode == "years-memory")
             return runYearsMemory(env);
         return usage();

@@ -53,6 +53,50 @@ wc_phase()
     wc_log "$1 ..."
 }
 
+# Background checks: wc_background NAME COMMAND... runs the command (a function too) beside the phases that follow,
+# at the lowest CPU priority, so that the tests keep the cores whenever they want them and the check takes what they
+# leave; its output is kept until wc_background_wait NAME prints it with the job's time and returns its status.
+declare -A WC_BG_PID=() WC_BG_LOG=() WC_BG_START=()
+
+wc_background()
+{
+    local name=$1 log
+    shift
+    log=$(mktemp "${TMPDIR:-/tmp}/wcolvarin-$name.XXXXXX")
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "$@"
+    ) >"$log" 2>&1 &
+    WC_BG_PID[$name]=$!
+    WC_BG_LOG[$name]=$log
+    WC_BG_START[$name]=$SECONDS
+    wc_log "$name: started in the background"
+}
+
+wc_background_wait()
+{
+    local name=$1 status=0 waited=$SECONDS
+    wait "${WC_BG_PID[$name]}" || status=$?
+    cat "${WC_BG_LOG[$name]}" >&2
+    rm -f "${WC_BG_LOG[$name]}"
+    wc_log "$name: $((SECONDS - WC_BG_START[$name])) s in the background ($((SECONDS - waited)) s waited for)," \
+        "status $status"
+    unset "WC_BG_PID[$name]"
+    return "$status"
+}
+
+# A job still running when the script stops (an error, Ctrl-C) is stopped with it.
+# shellcheck disable=SC2317 # called from the exit trap
+wc_background_stop()
+{
+    local name
+    for name in "${!WC_BG_PID[@]}"; do
+        kill -- "${WC_BG_PID[$name]}" 2>/dev/null || true
+        wait "${WC_BG_PID[$name]}" 2>/dev/null || true
+        rm -f "${WC_BG_LOG[$name]}"
+    done
+}
+
 # A step that starts something registers the function that undoes it; they run on exit, last first.
 WC_CLEANUPS=()
 
@@ -70,6 +114,6 @@ wc_run_cleanups()
     WC_CLEANUPS=()
 }
 
-trap wc_run_cleanups EXIT
+trap 'wc_background_stop; wc_run_cleanups' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -4,7 +4,13 @@
 WC_DEB_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev fonts-dejavu-core
+    # The chart module; its CMake package needs the OpenGL one, which its Debian package does not pull in.
+    qt6-charts-dev libqt6opengl6-dev
     libpq-dev libcurl4-openssl-dev rapidjson-dev libpcre2-dev libcpp-httplib-dev libssl-dev
+    libxlsxwriter-dev
+    # Reads the written workbooks back in the tests.
+    libminizip-dev
+    libqpdf-dev
     libgtest-dev googletest
     postgresql-15 postgresql-client pgbouncer
     openssl ca-certificates

@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # The Windows check of scripts/test: keeps src/ compilable for Windows on a machine that has neither Windows nor
 # MSVC. Every file of src/, and every test that tests/windows.cmake builds, is compiled for Windows by mingw-w64 in
-# syntax-only mode, with copies of the Qt, libpq, libcurl, PCRE2, RapidJSON (and, for the tests, GoogleTest) header
-# folders as the only library headers (the cross compiler never looks in /usr/include, where glibc's POSIX headers
-# live), and with POSIX-only headers shadowed by headers that stop the compile. Sourced, never run.
+# syntax-only mode, with copies of the Qt, libpq, libcurl, PCRE2, qpdf, RapidJSON, libxlsxwriter (and, for the
+# tests, GoogleTest) header folders as the only library headers (the cross compiler never looks in /usr/include, where
+# glibc's POSIX headers live), and with POSIX-only headers shadowed by headers that stop the compile. Sourced, never
+# run.
 #
 #   wc_windows_check BUILD_DIR   self-test, then the files; returns non-zero on any failure
 #
@@ -38,15 +39,19 @@ wc_windows_install_compiler()
 # The library header folders, as the Linux build finds them.
 wc_windows_header_sources()
 {
-    local qt pq curl pcre2 rapidjson gtest
+    local qt pq curl pcre2 qpdf rapidjson xlsxwriter gtest
     qt=$(pkg-config --variable=includedir Qt6Core)
     pq=$(pkg-config --variable=includedir libpq)
     curl=$(pkg-config --variable=includedir libcurl)
     pcre2=$(pkg-config --variable=includedir libpcre2-8)
+    qpdf=$(pkg-config --variable=includedir libqpdf)
     rapidjson=$(pkg-config --variable=includedir RapidJSON)
+    xlsxwriter=$(pkg-config --variable=includedir xlsxwriter)
     gtest=$(pkg-config --variable=includedir gtest)
-    printf '%s\n' "$qt/QtCore" "$qt/QtGui" "$qt/QtWidgets" "$qt/QtTest" "$pq/libpq-fe.h" "$pq/postgres_ext.h" \
-        "$pq/pg_config_ext.h" "$curl/curl" "$pcre2/pcre2.h" "$rapidjson/rapidjson" "$gtest/gtest"
+    printf '%s
+' "$qt/QtCore" "$qt/QtGui" "$qt/QtWidgets" "$qt/QtCharts" "$qt/QtTest" "$pq/libpq-fe.h" \
+        "$pq/postgres_ext.h" "$pq/pg_config_ext.h" "$curl/curl" "$pcre2/pcre2.h" "$qpdf/qpdf" "$rapidjson/rapidjson" \
+        "$xlsxwriter/xlsxwriter.h" "$xlsxwriter/xlsxwriter" "$gtest/gtest"
 }
 
 # The definitions the Linux build gives the program's own code, plus those a Windows build adds.
@@ -99,7 +104,8 @@ wc_windows_prepare()
     {
         printf '#!/bin/sh\nexec %s -std=c++20 -w' "$WC_WIN_CXX"
         printf ' %s' "${defines[@]}" "-I$dir/posix-only" "-I$WCOLVARIN_ROOT/src" "-I$dir/include/qt6"
-        printf ' -I%s' "$dir/include/qt6/QtCore" "$dir/include/qt6/QtGui" "$dir/include/qt6/QtWidgets"
+        printf ' -I%s' "$dir/include/qt6/QtCore" "$dir/include/qt6/QtGui" "$dir/include/qt6/QtWidgets" \
+            "$dir/include/qt6/QtCharts"
         printf ' -I%s "$@"\n' "$dir/include/libs"
     } >"$dir/cxx"
     # check-one FILE MARKER: the marker records a pass. check-test gives a test its shared helpers, QtTest, and
@@ -148,6 +154,7 @@ wc_windows_self_test()
     done
     cat >"$probe/libraries.cpp" <<'EOF'
 #define PCRE2_CODE_UNIT_WIDTH 8
+#define POINTERHOLDER_TRANSITION 4
 #include <QApplication>
 #include <QStandardPaths>
 #include <QWidget>
@@ -156,11 +163,15 @@ wc_windows_self_test()
 #include <libpq-fe.h>
 #include <mutex>
 #include <pcre2.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <shlobj.h>
 #include <thread>
 #include <winsock2.h>
+#include <xlsxwriter.h>
 std::mutex probeMutex;
 int probe()
 {

@@ -1,5 +1,7 @@
 #include "ColvarinApplication.h"
 
+#include "widgets/GridExport.h"
+
 ColvarinApplication::ColvarinApplication(Services services)
     : m_services(std::move(services))
     , m_placements(m_services.windowPlacementsPath)
@@ -20,15 +22,20 @@ ColvarinApplication::ColvarinApplication(Services services)
     , fRepServCauta(m_desk, dmCon, *m_services.messages, m_pickupLauncher, fJsonPretty, *m_services.fileOpener)
     , fVerificareFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
     , fUrmarireFan(m_desk, dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
-    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(dmCon, *m_fanJournal, fJsonPretty, *m_services.messages)
+    , fJurnalFan(m_fanJournal ? std::make_unique<TfJurnalFan>(*m_fanJournal, fJsonPretty, *m_services.messages)
                               : nullptr)
+    , fCostFan(dmCon, dmColvarin, fProcAwbTerti, *m_services.messages)
 {
     wire();
     CourierWait::install(&m_courierWait);
+    GridExport::installErrorDisplay([messages = m_services.messages](QWidget* parent, const QString& message) {
+        messages->error(parent, message);
+    });
 }
 
 ColvarinApplication::~ColvarinApplication()
 {
+    GridExport::installErrorDisplay({});
     CourierWait::install(nullptr);
 }
 
@@ -44,6 +51,8 @@ void ColvarinApplication::wire()
     fMenuColvarin.wire(dmCon, dmColvarin, frmLogin);
     QObject::connect(&fMenuColvarin, &TfMenuColvarin::documentsRequested, &fRepServCauta, &TfRepServCauta::showOrRaise);
     connectNeighbours(fRepServCauta, fVerificareFan, fUrmarireFan);
+    QObject::connect(&fRepServCauta, &TfRepServCauta::costsRequested, &fCostFan, &TfCostFan::showOrRaise);
+    QObject::connect(&fCostFan, &TfCostFan::documentRequested, &m_desk, &ShipmentDesk::showDocument);
     if (fJurnalFan) {
         fProcAwbTerti.setJournal(m_fanJournal.get());
         QObject::connect(&fRepServCauta, &TfRepServCauta::journalRequested, fJurnalFan.get(),
@@ -60,4 +69,5 @@ void ColvarinApplication::wire()
     m_placements.remember(&fUrmarireFan);
     if (fJurnalFan)
         m_placements.remember(fJurnalFan.get());
+    m_placements.remember(&fCostFan);
 }

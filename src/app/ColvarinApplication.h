@@ -4,6 +4,7 @@
 #include "TdmColvarin.h"
 #include "TfMenuColvarin.h"
 #include "core/DeploymentSettings.h"
+#include "costs/TfCostFan.h"
 #include "courier/FanTypes.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/TdmCon.h"
@@ -64,6 +65,7 @@ public:
     // Null when the run keeps no journal.
     FanJournal* fanJournal() { return m_fanJournal.get(); }
     TfJurnalFan* journalWindow() { return fJurnalFan.get(); }
+    TfCostFan& costWindow() { return fCostFan; }
 
 private:
     void wire();
@@ -96,4 +98,6 @@ private:
     TfVerificareFan fVerificareFan;
     TfUrmarireFan fUrmarireFan;
     std::unique_ptr<TfJurnalFan> fJurnalFan;
+    // Nor this one: the month's courier costs, opened from the document window; it keeps the past days it read.
+    TfCostFan fCostFan;
 };

@@ -110,6 +110,8 @@ struct ListedAwb
     QDateTime date; // invalid when the courier wrote none that reads as a date
     bool timeOfDay = false; // the courier wrote a time with the date, not only the day
     QString senderName;
+    std::optional<qint64> costCents; // what the courier bills for it, in hundredths; none when it wrote none
+    QString currency; // as the courier writes it, "LEI" as a rule
 };
 
 // One pickup order as the courier lists it for a day.
@@ -216,12 +218,27 @@ public:
         DocumentKey m_previous;
     };
 
+    // The labels of several AWBs in one request: the single label's query with an "awbs[]" per AWB. Returns the
+    // body of a 200 answer as it came, labels or not; any other answer fails as the single label does.
+    QByteArray awbLabels(const CourierAccount& account, const QStringList& awbs);
+    // The most AWBs one label request carries.
+    static constexpr int labelsPerRequest = 50;
+    // Why an answer that holds no label holds none: the courier's message, else its first words; empty for an
+    // empty body.
+    static QString labelRefusal(const QString& content);
+    // Writes the labels of several AWBs, whole, to "awb-selectate.pdf" beside the single label; returns its path.
+    QString saveSelectedLabels(const QByteArray& pdf);
+
     // Where the label is written: the label directory override, else the application-data directory.
     QString labelFilePath() const;
-    // "awb.pdf" in `folder`; with no folder, the bare name, which the working directory resolves.
-    static QString labelPathIn(const QString& folder);
+    QString selectedLabelsFilePath() const;
+    // `fileName` in `folder`; with no folder, the bare name, which the working directory resolves.
+    static QString labelPathIn(const QString& folder, const QString& fileName = QStringLiteral("awb.pdf"));
 
 private:
+    QString labelFolder() const;
+    // Written beside `path` and renamed over it; throws AppError with the file's own error.
+    QString writeLabelFile(const QString& path, const QByteArray& bytes);
     // The first steps of every operation but the login: the base URL, a login if no token is held, then a fresh
     // request with the bearer header.
     void beginRequest(const CourierAccount& account, RestMethod method, const QString& resource);

@@ -1,4 +1,5 @@
 #include "CourierDateTime.h"
+#include "FanCost.h"
 #include "JsonRead.h"
 #include "TfProcAwbTerti.h"
 #include "core/AppError.h"
@@ -101,7 +102,9 @@ std::vector<ListedAwb> TfProcAwbTerti::awbsOfDay(const CourierAccount& account, 
                          seen.insert(number);
                          const QString date = textAt(&row, QStringLiteral("info.date"));
                          listed.push_back({ number, courierDateTime(date), hasTimeOfDay(date),
-                                            textAt(&row, QStringLiteral("sender.name")) });
+                                            textAt(&row, QStringLiteral("sender.name")),
+                                            FanCost::centsOf(textAt(&row, QStringLiteral("info.cost"))),
+                                            textAt(&row, QStringLiteral("info.currency")) });
                      }
                      return true;
                  });

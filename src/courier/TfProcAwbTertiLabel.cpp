@@ -20,15 +20,10 @@ AppError fileError(const QString& what, const QString& path, const QString& reas
 }
 
 // A courier that cannot make the label still answers 200, with a JSON failure or an empty body; saved as the
-// label, it would reach the PDF viewer as a file it cannot show. Its own message says why, else its first words.
+// label, it would reach the PDF viewer as a file it cannot show.
 AppError labelNotReceived(const QString& nrAwb, const QString& content)
 {
-    QString reason = JsonRead(content).text(QStringLiteral("message")).value_or(QString()).trimmed();
-    if (reason.isEmpty() || reason == QLatin1String("null")) {
-        reason = content.left(300);
-        if (reason.size() == 300 && reason.back().isHighSurrogate())
-            reason.chop(1);
-    }
+    const QString reason = TfProcAwbTerti::labelRefusal(content);
     QString message = QStringLiteral("Eticheta AWB ") + nrAwb + QStringLiteral(" nu a fost primita.");
     if (!reason.isEmpty())
         message += u' ' + reason;
@@ -37,14 +32,35 @@ AppError labelNotReceived(const QString& nrAwb, const QString& content)
 
 } // namespace
 
-QString TfProcAwbTerti::labelFilePath() const
+QString TfProcAwbTerti::labelRefusal(const QString& content)
 {
-    return labelPathIn(m_options.labelDirectory.isEmpty() ? machineDataDirectory() : m_options.labelDirectory);
+    // Its own message says why, else its first words.
+    QString reason = JsonRead(content).text(QStringLiteral("message")).value_or(QString()).trimmed();
+    if (reason.isEmpty() || reason == QLatin1String("null")) {
+        reason = content.left(300);
+        if (reason.size() == 300 && reason.back().isHighSurrogate())
+            reason.chop(1);
+    }
+    return reason;
 }
 
-QString TfProcAwbTerti::labelPathIn(const QString& folder)
+QString TfProcAwbTerti::labelFilePath() const
 {
-    QString fileName = QStringLiteral("awb.pdf");
+    return labelPathIn(labelFolder());
+}
+
+QString TfProcAwbTerti::selectedLabelsFilePath() const
+{
+    return labelPathIn(labelFolder(), QStringLiteral("awb-selectate.pdf"));
+}
+
+QString TfProcAwbTerti::labelFolder() const
+{
+    return m_options.labelDirectory.isEmpty() ? machineDataDirectory() : m_options.labelDirectory;
+}
+
+QString TfProcAwbTerti::labelPathIn(const QString& folder, const QString& fileName)
+{
     if (folder.isEmpty())
         return fileName;
     if (folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
@@ -70,7 +86,28 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, c
     if (!RESTResponse1.rawBytes.startsWith("%PDF-"))
         throw labelNotReceived(pNrAwb, RESTResponse1.content);
 
-    QString path = labelFilePath();
+    return writeLabelFile(labelFilePath(), RESTResponse1.rawBytes);
+}
+
+QByteArray TfProcAwbTerti::awbLabels(const CourierAccount& account, const QStringList& awbs)
+{
+    beginRequest(account, RestMethod::Get, QStringLiteral("/awb/label"));
+    RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
+    for (const QString& nrAwb : awbs)
+        RESTRequest1.addField(QStringLiteral("awbs[]"), nrAwb);
+    RESTRequest1.addField(QStringLiteral("pdf"), QStringLiteral("1"));
+    RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
+    executeExpecting(200, QStringLiteral("print AWB"));
+    return RESTResponse1.rawBytes;
+}
+
+QString TfProcAwbTerti::saveSelectedLabels(const QByteArray& pdf)
+{
+    return writeLabelFile(selectedLabelsFilePath(), pdf);
+}
+
+QString TfProcAwbTerti::writeLabelFile(const QString& path, const QByteArray& bytes)
+{
     const QString directory = QFileInfo(path).absolutePath();
     // A directory that cannot be made shows up below as the file's own error.
     const bool made = QDir().mkpath(directory);
@@ -81,7 +118,7 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, c
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw fileError(QStringLiteral("Nu s-a putut scrie fisierul "), path, file.errorString());
-    if (file.write(RESTResponse1.rawBytes) != RESTResponse1.rawBytes.size()) {
+    if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw fileError(QStringLiteral("Nu s-a putut scrie fisierul "), path, reason);

@@ -55,6 +55,62 @@ PgResult::PgResult(pg_result* result)
     : m_result(result, PQclear)
 { }
 
+PgResult PgResult::fromRows(const std::vector<Column>& columns, const std::vector<Row>& rows)
+{
+    PgResult out(PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK));
+    if (!out.m_result)
+        throw DbError(QStringLiteral("Nu este memorie pentru rezultat."));
+    std::vector<QByteArray> names;
+    std::vector<PGresAttDesc> attributes;
+    names.reserve(columns.size());
+    attributes.reserve(columns.size());
+    for (const Column& column : columns) {
+        names.push_back(column.name.toUtf8());
+        Oid type = kText;
+        switch (column.type) {
+        case ColumnType::Integer:
+            type = kInt4;
+            break;
+        case ColumnType::BigInt:
+            type = kInt8;
+            break;
+        case ColumnType::Float:
+            type = kFloat8;
+            break;
+        case ColumnType::Numeric:
+            type = kNumeric;
+            break;
+        case ColumnType::Boolean:
+            type = kBool;
+            break;
+        case ColumnType::Date:
+            type = kDate;
+            break;
+        case ColumnType::Timestamp:
+            type = kTimestamp;
+            break;
+        case ColumnType::Text:
+        case ColumnType::Other:
+            break;
+        }
+        attributes.push_back(PGresAttDesc { names.back().data(), 0, 0, 0, type, -1, -1 });
+    }
+    // libpq copies the names and the values into the result.
+    bool ok = PQsetResultAttrs(out.m_result.get(), static_cast<int>(attributes.size()), attributes.data()) != 0;
+    for (std::size_t r = 0; ok && r < rows.size(); ++r) {
+        for (std::size_t c = 0; ok && c < columns.size(); ++c) {
+            const std::optional<QByteArray>& value = c < rows[r].size() ? rows[r][c] : std::nullopt;
+            ok = PQsetvalue(out.m_result.get(), static_cast<int>(r), static_cast<int>(c),
+                            value ? const_cast<char*>(value->constData()) : nullptr,
+                            value ? static_cast<int>(value->size()) : -1)
+                != 0;
+        }
+    }
+    if (!ok)
+        throw DbError(QStringLiteral("Nu este memorie pentru rezultat."));
+    return out;
+}
+
 int PgResult::rowCount() const
 {
     return m_result ? PQntuples(m_result.get()) : 0;

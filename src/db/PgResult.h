@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct pg_result;
 
@@ -18,6 +19,17 @@ class PgResult
 public:
     PgResult() = default;
     explicit PgResult(pg_result* result);
+
+    struct Column
+    {
+        QString name;
+        ColumnType type = ColumnType::Text;
+    };
+    // A value in the server's text form ("42", "2025-09-01"); std::nullopt is NULL.
+    using Row = std::vector<std::optional<QByteArray>>;
+    // Rows the program made itself, shown like rows a server returned. Other columns are made as text; a value
+    // must read as its column's type, as a server's would.
+    static PgResult fromRows(const std::vector<Column>& columns, const std::vector<Row>& rows);
 
     bool isValid() const { return static_cast<bool>(m_result); }
     int rowCount() const;

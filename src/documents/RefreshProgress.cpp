@@ -10,11 +10,11 @@
 
 #include <algorithm>
 
-RefreshProgress::RefreshProgress(QWidget* parent)
+RefreshProgress::RefreshProgress(QWidget* parent, const QString& title)
     : m_dialog(std::make_unique<QProgressDialog>(parent))
 {
     m_dialog->setObjectName(QStringLiteral("RefreshProgress"));
-    m_dialog->setWindowTitle(QStringLiteral("Preluare statusuri"));
+    m_dialog->setWindowTitle(title);
     m_dialog->setCancelButtonText(QStringLiteral("Opreste"));
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include <chrono>
 #include <memory>
@@ -8,13 +9,14 @@
 class QProgressDialog;
 class QWidget;
 
-// The bulk status refresh's progress: "shipment i of n" with a button that stops the pass after the current
+// The progress of a pass over many shipments (the bulk status refresh, the labels of the selected documents):
+// "shipment i of n" with a button that stops the pass after the current
 // shipment. The dialog is modal and appears with the first shipment; events are processed only between shipments,
 // at most ten times a second in a long pass, and while the pass waits for a courier that asked it to slow down.
 class RefreshProgress
 {
 public:
-    explicit RefreshProgress(QWidget* parent);
+    explicit RefreshProgress(QWidget* parent, const QString& title = QStringLiteral("Preluare statusuri"));
     ~RefreshProgress();
     RefreshProgress(const RefreshProgress&) = delete;
     RefreshProgress& operator=(const RefreshProgress&) = delete;

@@ -120,7 +120,7 @@ auto StatusRefresh::patiently(Patience& patience, Ask&& ask) -> decltype(ask())
 StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progress, const BusyWait& busyWait)
 {
     const BusyWait wait = busyWait ? busyWait : [](int, std::chrono::seconds seconds) {
-        pauseForCourier({ QStringLiteral("status AWB, dupa pauza ceruta de FanCourier"), true }, seconds);
+        pauseForCourier({ QStringLiteral("status AWB, dupa pauza ceruta de FanCourier"), true, QString() }, seconds);
         return true;
     };
     const PgResult dsAwbTertiFanToate = m_conKorlin.exec(dsAwbTertiFanToateSql);

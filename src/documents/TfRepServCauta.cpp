@@ -193,6 +193,9 @@ void TfRepServCauta::buildControls()
     ButtonJurnalFan = button("ButtonJurnalFan", QStringLiteral("Jurnal FanCourier"), this);
     top->addWidget(ButtonJurnalFan, 0, Qt::AlignBottom);
     connect(ButtonJurnalFan, &QPushButton::clicked, this, &TfRepServCauta::journalRequested);
+    ButtonCostFan = button("ButtonCostFan", QStringLiteral("Costuri FanCourier"), this);
+    top->addWidget(ButtonCostFan, 0, Qt::AlignBottom);
+    connect(ButtonCostFan, &QPushButton::clicked, this, &TfRepServCauta::costsRequested);
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -208,6 +211,8 @@ void TfRepServCauta::buildControls()
     cxGrid1->setColumns(documentColumns());
     cxGrid1->setKeyFields(DocumentLists::documentKeyFields);
     cxGrid1->setGroupingPanelVisible(true);
+    // Several documents' labels print at once; every other button acts on the current row alone.
+    cxGrid1->setMultiSelection(true);
     Splitter1->addWidget(cxGrid1);
 
     cxGrid2 = new DataGrid(style, Splitter1);
@@ -233,6 +238,8 @@ void TfRepServCauta::buildControls()
     ButtonGenAwbRidicare =
         button("ButtonGenAwbRidicare", QStringLiteral("Generare AWB si comanda ridicare"), shipmentPane);
     ButtonPrintPdfAwb = button("ButtonPrintPdfAwb", QStringLiteral("Print PDF AWB"), shipmentPane);
+    ButtonPrintAwbSelectate =
+        button("ButtonPrintAwbSelectate", QStringLiteral("Print AWB-uri selectate"), shipmentPane);
     ButtonVizualizeazaStatusAWB =
         button("ButtonVizualizeazaStatusAWB", QStringLiteral("Vizualizare status AWB curent"), shipmentPane);
     ButtonVeziJsonAwb = button("ButtonVeziJsonAwb", QStringLiteral("Vezi Json AWB"), shipmentPane);
@@ -244,8 +251,8 @@ void TfRepServCauta::buildControls()
     QPalette redText = BitBtn1->palette();
     redText.setColor(QPalette::ButtonText, Qt::red);
     BitBtn1->setPalette(redText);
-    for (QPushButton* b :
-         { ButtonGenAwbRidicare, ButtonPrintPdfAwb, ButtonVizualizeazaStatusAWB, ButtonVeziJsonAwb, ButtonVeziJsonCmd })
+    for (QPushButton* b : { ButtonGenAwbRidicare, ButtonPrintPdfAwb, ButtonPrintAwbSelectate,
+                            ButtonVizualizeazaStatusAWB, ButtonVeziJsonAwb, ButtonVeziJsonCmd })
         actions->addWidget(b);
     actions->addStretch(1);
     actions->addWidget(BitBtn1);

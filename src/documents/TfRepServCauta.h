@@ -64,6 +64,8 @@ public:
     void ButtonVizualizeazaStatusAWBClick();
     void ButtonGenAwbRidicareClick();
     void ButtonPrintPdfAwbClick();
+    // The labels of every shipment of the documents selected in cxGrid1, in one PDF.
+    void ButtonPrintAwbSelectateClick();
     void ButtonVeziJsonAwbClick();
     void ButtonVeziJsonCmdClick();
     void BitBtn1Click();
@@ -80,6 +82,8 @@ Q_SIGNALS:
     void followUpRequested();
     // "Jurnal FanCourier": the courier journal's window, shown by its owner.
     void journalRequested();
+    // "Costuri FanCourier": the month's courier costs, shown by its owner.
+    void costsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,12 +127,14 @@ private:
     QPushButton* ButtonVerificareFan = nullptr;
     QPushButton* ButtonDeUrmarit = nullptr;
     QPushButton* ButtonJurnalFan = nullptr;
+    QPushButton* ButtonCostFan = nullptr;
     QSplitter* Splitter1 = nullptr;
     DataGrid* cxGrid1 = nullptr;
     DataGrid* cxGrid2 = nullptr;
     QLabel* Label2 = nullptr;
     QPushButton* ButtonGenAwbRidicare = nullptr;
     QPushButton* ButtonPrintPdfAwb = nullptr;
+    QPushButton* ButtonPrintAwbSelectate = nullptr;
     QPushButton* ButtonVizualizeazaStatusAWB = nullptr;
     QPushButton* ButtonVeziJsonAwb = nullptr;
     QPushButton* ButtonVeziJsonCmd = nullptr;

@@ -16,6 +16,7 @@ void TfRepServCauta::connectActions()
             &TfRepServCauta::ButtonVizualizeazaStatusAWBClick);
     connect(ButtonGenAwbRidicare, &QPushButton::clicked, this, &TfRepServCauta::ButtonGenAwbRidicareClick);
     connect(ButtonPrintPdfAwb, &QPushButton::clicked, this, &TfRepServCauta::ButtonPrintPdfAwbClick);
+    connect(ButtonPrintAwbSelectate, &QPushButton::clicked, this, &TfRepServCauta::ButtonPrintAwbSelectateClick);
     connect(ButtonVeziJsonAwb, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonAwbClick);
     connect(ButtonVeziJsonCmd, &QPushButton::clicked, this, &TfRepServCauta::ButtonVeziJsonCmdClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfRepServCauta::BitBtn1Click);

@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 const QString FanJournal::mask = QStringLiteral("***");
 
@@ -149,9 +150,10 @@ QDate dateOfName(const QString& name)
 
 } // namespace
 
-FanJournal::FanJournal(QString folder, const TdmCon* dmCon)
+FanJournal::FanJournal(QString folder, const TdmCon* dmCon, std::chrono::milliseconds cleanUpEvery)
     : m_folder(std::move(folder))
     , m_dmCon(dmCon)
+    , m_cleanUpEvery(cleanUpEvery)
     , m_thread([this] { run(); })
 { }
 
@@ -184,6 +186,12 @@ void FanJournal::record(CourierExchange exchange)
     }
     {
         const std::lock_guard lock(m_mutex);
+        if (m_queue.size() >= queueLimit) {
+            // The newest lines tell most about what is going on now; a dropped line counts as handled.
+            m_queue.pop_front();
+            ++m_lost;
+            ++m_handled;
+        }
         m_queue.push_back(std::move(entry));
         ++m_queued;
         // Waking the writer for every line would cost the caller a system call and a switch of threads each
@@ -252,6 +260,19 @@ QByteArray FanJournal::line(const Entry& entry)
     return out;
 }
 
+QByteArray FanJournal::lostLinesLine(quint64 count, qint64 timeMs)
+{
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(timeMs);
+    time = time.toOffsetFromUtc(time.offsetFromUtc());
+    QByteArray out;
+    out.append('{');
+    appendMember(out, "ora", time.toString(Qt::ISODateWithMs));
+    appendMember(out, "operatie", QStringLiteral("jurnal"));
+    appendMember(out, "eroare", QStringLiteral("%1 linii pierdute").arg(count));
+    out.append('}');
+    return out;
+}
+
 // The day's file stays open while lines of that day come; nothing of it is shared with the caller's thread.
 struct FanJournal::Writer
 {
@@ -291,12 +312,14 @@ struct FanJournal::Writer
         return true;
     }
 
-    void write(const Entry& entry)
+    void write(const Entry& entry) { write(entry.exchange.timeMs, line(entry)); }
+
+    void write(qint64 timeMs, const QByteArray& line)
     {
-        const QDate lineDay = QDateTime::fromMSecsSinceEpoch(entry.exchange.timeMs).date();
+        const QDate lineDay = QDateTime::fromMSecsSinceEpoch(timeMs).date();
         if (!openFor(lineDay))
             return;
-        const QByteArray text = line(entry) + '\n';
+        const QByteArray text = line + '\n';
         if (file.write(text) != text.size()) {
             warnOnce(file.errorString());
             file.close();
@@ -326,18 +349,32 @@ void FanJournal::run()
         m_cleaned = true;
     }
     m_done.notify_all();
+    // A program left open for weeks keeps no more than a month either.
+    auto nextCleanUp = std::chrono::steady_clock::now() + m_cleanUpEvery;
 
     std::deque<Entry> batch;
+    quint64 lost = 0;
     for (;;) {
+        if (std::chrono::steady_clock::now() >= nextCleanUp) {
+            writer.cleanUp();
+            nextCleanUp = std::chrono::steady_clock::now() + m_cleanUpEvery;
+        }
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (!m_wake.wait_until(lock, nextCleanUp, [this] { return m_stopping || !m_queue.empty(); }))
+                continue;
             // The first line of a burst wakes the writer, which then lets the others gather for a while.
             m_wake.wait_for(lock, writeInterval,
                             [this] { return m_stopping || m_queue.size() >= wakeAtLines || m_flushTo > m_handled; });
             if (m_queue.empty() && m_stopping)
                 break;
             batch.swap(m_queue);
+            lost = std::exchange(m_lost, 0);
+        }
+        // Where the dropped lines would have been: before the ones that pushed them out.
+        if (lost > 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            writer.write(now, lostLinesLine(lost, now));
         }
         for (const Entry& entry : batch)
             writer.write(entry);

@@ -3,7 +3,6 @@
 #include "FanJournal.h"
 #include "app/Messages.h"
 #include "core/AppError.h"
-#include "db/TdmCon.h"
 #include "documents/TfJsonPretty.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ScreenFit.h"
@@ -11,35 +10,26 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThread>
 #include <QVBoxLayout>
 
 const QString TfJurnalFan::noLinesMessage = QStringLiteral("Nu aveti inregistrari, apasati butonul \"Cauta\"");
 
-namespace {
-
-// The grid takes a result: the day's lines travel to the server as one JSON parameter and come back as rows.
-const QString dsJurnalSql = QStringLiteral(
-    "select * from json_to_recordset(cast(:pLinii as json)) as f(linie integer, ora text, operatie text, "
-    "metoda text, cale text, status text, durata_ms bigint, tip_doc text, nr_doc text, data_doc date, "
-    "operator text) order by linie ;");
-
-QJsonValue textOrNull(const QJsonObject& line, const QString& name)
+// One day being read: filled on the reading thread, shown on the window's once the thread has finished.
+struct TfJurnalFan::Reading
 {
-    const QString text = line.value(name).toString();
-    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
-}
+    QDate date;
+    JournalDay day;
+    PgResult rows;
+    QString failure;
+    std::unique_ptr<QThread> thread;
+};
 
-} // namespace
-
-TfJurnalFan::TfJurnalFan(TdmCon& dmCon, FanJournal& journal, TfJsonPretty& jsonPretty, Messages& messages,
-                         QWidget* parent)
+TfJurnalFan::TfJurnalFan(FanJournal& journal, TfJsonPretty& jsonPretty, Messages& messages, QWidget* parent)
     : BuiltAtFirstShow(parent, Qt::Window)
-    , m_dmCon(dmCon)
     , m_journal(journal)
     , m_jsonPretty(jsonPretty)
     , m_messages(messages)
@@ -48,6 +38,13 @@ TfJurnalFan::TfJurnalFan(TdmCon& dmCon, FanJournal& journal, TfJsonPretty& jsonP
     setWindowTitle(QStringLiteral("fJurnalFan"));
     resize(1100, 600);
     fitToScreen(this);
+}
+
+TfJurnalFan::~TfJurnalFan()
+{
+    // The thread writes into the reading, which goes with the window.
+    if (m_reading)
+        m_reading->thread->wait();
 }
 
 GridColumns TfJurnalFan::columns()
@@ -93,7 +90,7 @@ void TfJurnalFan::build()
     top->addWidget(ButtonRaspunsJurnal);
     layout->addLayout(top);
 
-    cxGridJurnal = new DataGrid(m_dmCon.GridTableViewStyleSheetDevExpress, this);
+    cxGridJurnal = new DataGrid(m_gridStyle, this);
     cxGridJurnal->setObjectName(QStringLiteral("cxGridJurnal"));
     cxGridJurnal->setColumns(columns());
     cxGridJurnal->setKeyFields({ QStringLiteral("linie") });
@@ -122,45 +119,51 @@ void TfJurnalFan::read(const QDate& date)
 {
     if (!date.isValid())
         throw AppError(QStringLiteral("Alegeti ziua jurnalului"));
-    // Today's lines may still be on their way to the file.
-    m_journal.flush();
-    JournalDay day = JournalDay::read(m_journal.filePath(date));
+    if (m_reading)
+        return;
+    auto reading = std::make_unique<Reading>();
+    reading->date = date;
+    Reading* target = reading.get();
+    FanJournal* journal = &m_journal;
+    reading->thread.reset(QThread::create([target, journal] {
+        try {
+            // Today's lines may still be on their way to the file.
+            journal->flush();
+            target->day = JournalDay::read(journal->filePath(target->date));
+            target->rows = target->day.rows();
+        } catch (const std::exception& e) {
+            target->failure = messageOf(e);
+        }
+    }));
+    connect(reading->thread.get(), &QThread::finished, this, [this] { showRead(); });
+    m_reading = std::move(reading);
+    ButtonCautaJurnal->setEnabled(false);
+    LabelLiniiJurnal->setText(
+        QStringLiteral("Se citeste jurnalul zilei %1 ...").arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    m_reading->thread->start();
+}
 
-    QJsonArray rows;
-    for (std::size_t i = 0; i < day.lines.size(); ++i) {
-        const QJsonObject& line = day.lines[i];
-        rows.append(QJsonObject {
-            { QStringLiteral("linie"), static_cast<qint64>(i) },
-            { QStringLiteral("ora"), JournalDay::timeOfDay(line) },
-            { QStringLiteral("operatie"), line.value(QStringLiteral("operatie")) },
-            { QStringLiteral("metoda"), line.value(QStringLiteral("metoda")) },
-            { QStringLiteral("cale"), line.value(QStringLiteral("cale")) },
-            { QStringLiteral("status"), JournalDay::status(line) },
-            { QStringLiteral("durata_ms"), line.value(QStringLiteral("durata_ms")) },
-            { QStringLiteral("tip_doc"), textOrNull(line, QStringLiteral("tip_doc")) },
-            { QStringLiteral("nr_doc"), textOrNull(line, QStringLiteral("nr_doc")) },
-            // Anything but a date leaves the cell empty rather than failing the whole day.
-            { QStringLiteral("data_doc"),
-              QDate::fromString(line.value(QStringLiteral("data_doc")).toString(), QStringLiteral("yyyy-MM-dd"))
-                      .isValid()
-                  ? line.value(QStringLiteral("data_doc"))
-                  : QJsonValue() },
-            { QStringLiteral("operator"), textOrNull(line, QStringLiteral("operator")) },
-        });
+void TfJurnalFan::showRead()
+{
+    const std::unique_ptr<Reading> done = std::move(m_reading);
+    done->thread->wait();
+    ButtonCautaJurnal->setEnabled(true);
+    if (!done->failure.isEmpty()) {
+        LabelLiniiJurnal->clear();
+        m_messages.error(this, done->failure);
+        return;
     }
-    const PgResult result = m_dmCon.conKorlin.exec(
-        dsJurnalSql,
-        { { QStringLiteral("pLinii"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) } });
-
-    m_day = std::move(day);
+    m_day = std::move(done->day);
     m_read = true;
-    cxGridJurnal->setResult(result, -1);
+    cxGridJurnal->setResult(done->rows, -1);
     QStringList notes;
     if (!m_day.found)
-        notes << QStringLiteral("Nu exista jurnal pentru ziua %1.").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+        notes << QStringLiteral("Nu exista jurnal pentru ziua %1.")
+                     .arg(done->date.toString(QStringLiteral("yyyy-MM-dd")));
     if (m_day.damaged > 0)
         notes << damagedLinesText(m_day.damaged);
     LabelLiniiJurnal->setText(notes.join(QLatin1Char(' ')));
+    Q_EMIT dayShown();
 }
 
 const QJsonObject& TfJurnalFan::currentLine() const

@@ -369,7 +369,7 @@ void deleteDespiteBusy(const QString& operationName, Delete deletion)
         } catch (const CourierBusyError& e) {
             if (retries == kBusyRetries)
                 throw;
-            pauseForCourier({ operationName, false }, e.wait());
+            pauseForCourier({ operationName, false, QString() }, e.wait());
         }
     }
 }

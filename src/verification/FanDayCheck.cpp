@@ -2,6 +2,7 @@
 
 #include "app/TdmColvarin.h"
 #include "core/AppError.h"
+#include "courier/FanCost.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/GenerationLock.h"
 #include "db/PgConnection.h"
@@ -23,30 +24,32 @@ const QString FanDayCheck::generationInFlightMessage =
 // rows the courier does not list are limited to the day.
 const QString FanDayCheck::dsVerificareFanSql = QStringLiteral(
     "with fan_awb as (\n"
-    "  select * from json_to_recordset(cast(:pAwbFan as json)) as f(numar text, data_fan timestamp, nume_fan text)\n"
+    "  select * from json_to_recordset(cast(:pAwbFan as json)) as f(numar text, data_fan timestamp, nume_fan text,\n"
+    "    cost numeric)\n"
     "), fan_cmd as (\n"
     "  select * from json_to_recordset(cast(:pComenziFan as json))\n"
     "    as f(numar text, data_fan timestamp, nume_fan text, anulata boolean)\n"
     "), linii as (\n"
-    "  select 'AWB'::text as tip, f.numar, f.data_fan, f.nume_fan, a.data_doc, a.tip_doc, a.nr_doc,\n"
+    "  select 'AWB'::text as tip, f.numar, f.data_fan, f.nume_fan, cast(f.cost as numeric(14, 2)) as cost,\n"
+    "    a.data_doc, a.tip_doc, a.nr_doc,\n"
     "    case when a.nr_awb is null then 'doar la FanCourier' else 'inregistrat' end as stare\n"
     "  from fan_awb f left outer join awb_terti_fan a on a.nr_awb = f.numar\n"
     "  union all\n"
-    "  select 'Comanda', f.numar, f.data_fan, f.nume_fan, a.data_doc, a.tip_doc, a.nr_doc,\n"
+    "  select 'Comanda', f.numar, f.data_fan, f.nume_fan, null, a.data_doc, a.tip_doc, a.nr_doc,\n"
     "    case when f.anulata then 'anulata' when a.id_order is null then 'doar la FanCourier' else 'inregistrat' end\n"
     "  from fan_cmd f left outer join lateral (select data_doc, tip_doc, nr_doc, id_order from awb_terti_fan\n"
     "    where id_order = f.numar order by data_ins_awb desc limit 1) a on true\n"
     "  union all\n"
-    "  select 'AWB', a.nr_awb, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
+    "  select 'AWB', a.nr_awb, null, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
     "  from awb_terti_fan a\n"
     "  where a.data_awb = :pData and not exists (select 1 from fan_awb f where f.numar = a.nr_awb)\n"
     "  union all\n"
-    "  select 'Comanda', a.id_order, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
+    "  select 'Comanda', a.id_order, null, null, null, a.data_doc, a.tip_doc, a.nr_doc, 'doar in program'\n"
     "  from awb_terti_fan a\n"
     "  where a.data_awb = :pData and a.id_order is not null\n"
     "    and not exists (select 1 from fan_cmd f where f.numar = a.id_order)\n"
     ")\n"
-    "select tip, numar, data_fan, nume_fan, data_doc, tip_doc, nr_doc, stare from linii\n"
+    "select tip, numar, data_fan, nume_fan, cost, data_doc, tip_doc, nr_doc, stare from linii\n"
     "order by stare in ('doar la FanCourier', 'doar in program') desc, length(numar), numar, tip ;");
 
 namespace {
@@ -54,6 +57,12 @@ namespace {
 QJsonValue timestamp(const QDateTime& value)
 {
     return value.isValid() ? QJsonValue(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QJsonValue();
+}
+
+// Hundredths as the decimal text SQL reads: exact, unlike a double.
+QJsonValue costValue(std::optional<qint64> cents)
+{
+    return cents ? QJsonValue(FanCost::amountText(*cents, u'.')) : QJsonValue();
 }
 
 QString compact(const QJsonArray& array)
@@ -81,7 +90,8 @@ void FanDayCheck::search(const QDate& day)
     for (const ListedAwb& awb : awbs)
         awbRows.append(QJsonObject { { QStringLiteral("numar"), awb.awbNumber },
                                      { QStringLiteral("data_fan"), timestamp(awb.date) },
-                                     { QStringLiteral("nume_fan"), awb.senderName } });
+                                     { QStringLiteral("nume_fan"), awb.senderName },
+                                     { QStringLiteral("cost"), costValue(awb.costCents) } });
     QJsonArray orderRows;
     for (const ListedOrder& order : orders)
         orderRows.append(QJsonObject { { QStringLiteral("numar"), order.id },
@@ -96,6 +106,14 @@ void FanDayCheck::search(const QDate& day)
     m_awbs = std::move(awbs);
     m_orders = std::move(orders);
     m_result = std::move(result);
+}
+
+FanCost FanDayCheck::dayCost() const
+{
+    FanCost cost;
+    for (const ListedAwb& awb : m_awbs)
+        cost.add(awb.currency, awb.costCents);
+    return cost;
 }
 
 qint64 FanDayCheck::generationWindowMs() const

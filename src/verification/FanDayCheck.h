@@ -1,5 +1,6 @@
 #pragma once
 
+#include "courier/FanCost.h"
 #include "courier/TfProcAwbTerti.h"
 #include "db/PgResult.h"
 
@@ -33,7 +34,9 @@ public:
     bool hasList() const { return m_result.isValid(); }
     // The day of the list shown.
     QDate day() const { return m_day; }
-    // tip, numar, data_fan, nume_fan, data_doc, tip_doc, nr_doc, stare: mismatches first, then by number.
+    // What the courier bills for the day's AWBs, as its listing says.
+    FanCost dayCost() const;
+    // tip, numar, data_fan, nume_fan, cost, data_doc, tip_doc, nr_doc, stare: mismatches first, then by number.
     const PgResult& dsVerificareFan() const { return m_result; }
 
     // The question to ask before deleting the line at the courier; for a line there is nothing to delete for, or

@@ -31,9 +31,9 @@ GridColumns TfVerificareFan::columns()
     const auto column = [](const char* field, const QString& format = {}) {
         return GridColumn { QLatin1String(field), QString(), format };
     };
-    return { column("tip"),      column("numar"),    column("data_fan", QStringLiteral("yyyy-mm-dd hh:nn:ss")),
-             column("nume_fan"), column("data_doc"), column("tip_doc"),
-             column("nr_doc"),   column("stare") };
+    return { column("tip"),      column("numar"),  column("data_fan", QStringLiteral("yyyy-mm-dd hh:nn:ss")),
+             column("nume_fan"), column("cost"),   column("data_doc"),
+             column("tip_doc"),  column("nr_doc"), column("stare") };
 }
 
 void TfVerificareFan::build()
@@ -72,6 +72,11 @@ void TfVerificareFan::build()
     cxGridVerificare->setKeyFields({ QStringLiteral("tip"), QStringLiteral("numar") });
     layout->addWidget(cxGridVerificare, 1);
 
+    LabelCostVerificare = new QLabel(this);
+    LabelCostVerificare->setObjectName(QStringLiteral("LabelCostVerificare"));
+    LabelCostVerificare->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(LabelCostVerificare);
+
     connect(ButtonCautaVerificare, &QPushButton::clicked, this, &TfVerificareFan::ButtonCautaVerificareClick);
     connect(ButtonStergeLaFan, &QPushButton::clicked, this, &TfVerificareFan::ButtonStergeLaFanClick);
 }
@@ -87,6 +92,12 @@ void TfVerificareFan::showEvent(QShowEvent* event)
 void TfVerificareFan::showList()
 {
     cxGridVerificare->setResult(m_check.dsVerificareFan());
+    LabelCostVerificare->setText(costText(m_check.dayCost()));
+}
+
+QString TfVerificareFan::costText(const FanCost& cost)
+{
+    return QStringLiteral("Cost FanCourier: %1 pentru %2 AWB-uri").arg(cost.text()).arg(cost.awbs());
 }
 
 void TfVerificareFan::ButtonCautaVerificareClick()

@@ -26,6 +26,8 @@ public:
                     QWidget* parent = nullptr);
 
     static GridColumns columns();
+    // "Cost FanCourier: 34,50 lei pentru 3 AWB-uri".
+    static QString costText(const FanCost& cost);
 
     FanDayCheck& check() { return m_check; }
     DataGrid* grid()
@@ -53,5 +55,6 @@ private:
     QDateEdit* cxDateVerificare = nullptr;
     QPushButton* ButtonCautaVerificare = nullptr;
     DataGrid* cxGridVerificare = nullptr;
+    QLabel* LabelCostVerificare = nullptr;
     QPushButton* ButtonStergeLaFan = nullptr;
 };

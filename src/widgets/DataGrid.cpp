@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "GridExport.h"
 #include "GridHeaders.h"
 #include "GridProxyModel.h"
 #include "GridTableView.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +67,7 @@ DataGrid::DataGrid(const GridStyleSheet& style, QWidget* parent)
     });
     columnsChanged();
     updateNavigator();
+    GridExport::addTo(this);
 }
 
 DataGrid::~DataGrid() = default;
@@ -267,6 +271,27 @@ void DataGrid::setGroupField(const QString& field)
     m_proxy->setGroupColumn(field.isEmpty() ? -1 : m_model->columnOfField(field));
     m_groupCombo->setCurrentIndex(std::max(0, m_groupCombo->findData(groupField())));
     ensureCurrentShown();
+}
+
+void DataGrid::setMultiSelection(bool on)
+{
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> proxyRows;
+    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
+        proxyRows << index.row();
+    std::sort(proxyRows.begin(), proxyRows.end());
+    QList<int> rows;
+    for (const int proxyRow : proxyRows) {
+        // A group's heading row is selected with the rest by Ctrl+A; it is no document.
+        const int row = m_proxy->sourceRow(proxyRow);
+        if (row >= 0)
+            rows << row;
+    }
+    return rows;
 }
 
 QString DataGrid::groupField() const

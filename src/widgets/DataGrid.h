@@ -38,6 +38,11 @@ public:
     void setFilterRowVisible(bool visible);
     void setGroupingPanelVisible(bool visible);
     void setEnterMovesToNextCell(bool on);
+    // Lets the operator select several rows (Ctrl+click, Shift+click, Ctrl+A); off, a grid selects its current row
+    // alone. The current row stays one row either way.
+    void setMultiSelection(bool on);
+    // The data rows selected and shown, in the grid's order.
+    QList<int> selectedRows() const;
 
     // Shows a new result; filters and grouping stay. The current row stays on the row with the same key (with
     // no key fields: at the same position); otherwise the first row becomes current.

@@ -19,6 +19,9 @@ const QString kPos = QStringLiteral("pos");
 const QString kSize = QStringLiteral("size");
 const QString kMaximized = QStringLiteral("maximized");
 const QString kSplitter = QStringLiteral("splitter_");
+const QString kExportFolder = QStringLiteral("ExportExcel/folder");
+// A remembered window carries the file's path, so what lives in a window's widgets can find it.
+const char* const kPathProperty = "wcolvarinPlacementsPath";
 
 QList<QSplitter*> namedSplitters(const QWidget* window)
 {
@@ -62,9 +65,27 @@ void WindowPlacements::remember(QWidget* window, Size size)
     if (m_path.isEmpty() || m_windows.contains(window))
         return;
     m_windows << window;
+    window->setProperty(kPathProperty, m_path);
     connect(window, &QObject::destroyed, this, [this, window] { m_windows.removeAll(window); });
     setPlacementBeforeFit(window, [this, size](QWidget* shown) { return restore(shown, size); });
     window->installEventFilter(this);
+}
+
+QString WindowPlacements::exportFolder(const QWidget* window)
+{
+    const QString path = window->property(kPathProperty).toString();
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return {};
+    return QSettings(path, QSettings::IniFormat).value(kExportFolder).toString();
+}
+
+void WindowPlacements::setExportFolder(const QWidget* window, const QString& folder)
+{
+    const QString path = window->property(kPathProperty).toString();
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(kExportFolder, folder);
 }
 
 bool WindowPlacements::eventFilter(QObject* watched, QEvent* event)

@@ -31,6 +31,11 @@ public:
     // Writes down every shown window's placement now (the program is ending while they are still open).
     void saveShown();
 
+    // The folder the last list was exported to from a remembered window; empty when there was none, or when
+    // `window` is not remembered.
+    static QString exportFolder(const QWidget* window);
+    static void setExportFolder(const QWidget* window, const QString& folder);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

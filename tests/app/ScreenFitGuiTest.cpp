@@ -131,6 +131,7 @@ void ScreenFitGuiTest::hiddenWindowsWaitForTheirFirstShow()
         { &app.documentWindow(), "fRepServCauta" }, { &app.localityPicker(), "fLocalitatiFanCourier" },
         { &app.jsonViewer(), "fJsonPretty" },       { &app.verificationWindow(), "fVerificareFan" },
         { &app.followUpWindow(), "fUrmarireFan" },  { app.journalWindow(), "fJurnalFan" },
+        { &app.costWindow(), "fCostFan" },
     };
     for (const auto& [window, title] : hidden) {
         QVERIFY(!window->isVisible());
@@ -199,6 +200,7 @@ void ScreenFitGuiTest::everyWindowFitsTheScreen()
         { "fVerificareFan", plain(&app.verificationWindow()) },
         { "fUrmarireFan", plain(&app.followUpWindow()) },
         { "fJurnalFan", plain(app.journalWindow()) },
+        { "fCostFan", plain(&app.costWindow()) },
         { "RefreshProgress",
           [&](const Check& check) {
               RefreshProgress progress(&app.documentWindow());

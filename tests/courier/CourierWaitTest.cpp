@@ -145,13 +145,13 @@ TEST_F(CourierWaitTest, PauseRunsThroughTheInstalledWait)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    pauseForCourier({ QStringLiteral("pauza"), false }, std::chrono::milliseconds(300));
+    pauseForCourier({ QStringLiteral("pauza"), false, QString() }, std::chrono::milliseconds(300));
     EXPECT_GE(elapsed.elapsed(), 300);
     EXPECT_EQ(wait.names, QStringList { QStringLiteral("pauza") });
 
     wait.abandonAfterMs = 100;
     elapsed.start();
-    pauseForCourier({ QStringLiteral("pauza"), true }, std::chrono::seconds(30));
+    pauseForCourier({ QStringLiteral("pauza"), true, QString() }, std::chrono::seconds(30));
     EXPECT_LT(elapsed.elapsed(), 2000);
 }
 

@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -270,7 +275,7 @@ TEST_F(JournalTest, UnwritableFolderIsSkippedWithOneWarningAndTheActionsSucceed)
     EXPECT_FALSE(courier->vTokenFanCourier.isEmpty());
 }
 
-TEST_F(JournalTest, FilesOlderThanAMonthAreDeletedAtStart)
+TEST_F(JournalTest, FilesOlderThanAMonthAreDeletedAtStartAndAgainWhileOpen)
 {
     journal.reset();
     ASSERT_TRUE(QDir().mkpath(m_folder));
@@ -292,10 +297,132 @@ TEST_F(JournalTest, FilesOlderThanAMonthAreDeletedAtStart)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{}\n");
     }
-    FanJournal started(m_folder);
+    FanJournal started(m_folder, nullptr, std::chrono::milliseconds(100));
     started.flush();
     for (const auto& f : files)
         EXPECT_EQ(QFileInfo::exists(QDir(m_folder).filePath(f.name)), f.kept) << f.name.toStdString();
+
+    // A file that turns old while the program stays open (here: one put there now) goes at the next clean-up.
+    const QString late = QDir(m_folder).filePath(FanJournal::fileName(today.addDays(-FanJournal::keepDays - 3)));
+    QFile lateFile(late);
+    ASSERT_TRUE(lateFile.open(QIODevice::WriteOnly));
+    lateFile.close();
+    for (int waited = 0; QFileInfo::exists(late) && waited < 5000; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(QFileInfo::exists(late));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_folder).filePath(FanJournal::fileName(today))));
+}
+
+CourierExchange numbered(int i)
+{
+    CourierExchange exchange;
+    exchange.timeMs = QDateTime::currentMSecsSinceEpoch();
+    exchange.operation = QStringLiteral("status AWB");
+    exchange.resource = QStringLiteral("reports/awb/tracking");
+    exchange.params = { { RestParam::Kind::Field, QStringLiteral("awb[]"), QString::number(i) } };
+    exchange.statusCode = 200;
+    return exchange;
+}
+
+TEST_F(JournalTest, AFullQueueDropsItsOldestLinesAndSaysHowMany)
+{
+    // Today's file is a pipe that nobody reads yet: the writer waits in opening it, as on a disk that hangs.
+    journal.reset();
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(FanJournal::fileName(QDate::currentDate())));
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    auto stuck = std::make_unique<FanJournal>(m_folder);
+    stuck->record(numbered(0));
+    // Long enough for the writer to take the first line and block on the pipe.
+    std::this_thread::sleep_for(FanJournal::writeInterval * 3);
+    const int total = static_cast<int>(FanJournal::queueLimit) + 500;
+    for (int i = 1; i < total; ++i)
+        stuck->record(numbered(i));
+
+    // Everything left is written once the pipe is read and the journal closes.
+    std::thread closer([&] { stuck.reset(); });
+    QFile pipe(QString::fromLocal8Bit(path));
+    ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+    const QByteArray written = pipe.readAll();
+    closer.join();
+
+    std::vector<QJsonObject> lines;
+    for (const QByteArray& row : written.split('\n'))
+        if (!row.isEmpty())
+            lines.push_back(QJsonDocument::fromJson(row).object());
+    const auto note = std::find_if(lines.begin(), lines.end(), [](const QJsonObject& line) {
+        return text(line, "operatie") == QLatin1String("jurnal");
+    });
+    ASSERT_NE(note, lines.end());
+    const auto before = static_cast<int>(note - lines.begin());
+    const int lost = total - before - static_cast<int>(FanJournal::queueLimit);
+    ASSERT_GT(before, 0);
+    ASSERT_GT(lost, 0);
+    EXPECT_EQ(text(*note, "eroare"), QStringLiteral("%1 linii pierdute").arg(lost));
+    EXPECT_FALSE(text(*note, "ora").isEmpty());
+    // The note, then the newest lines, all of them and in order.
+    ASSERT_EQ(lines.end() - note - 1, static_cast<std::ptrdiff_t>(FanJournal::queueLimit));
+    EXPECT_EQ(text(note[1], "query"), QStringLiteral("awb%5B%5D=%1").arg(before + lost));
+    EXPECT_EQ(text(lines.back(), "query"), QStringLiteral("awb%5B%5D=%1").arg(total - 1));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QJsonObject& line) { return text(line, "operatie") == QLatin1String("jurnal"); }),
+              1);
+}
+
+// What the window reads of a day: a line that the writer could not have written is damaged, not a failure of the
+// day; the grid's rows carry typed values.
+TEST(JournalDayRead, LinesOfTheWrongKindAreCountedAsDamagedAndTheRestShown)
+{
+    const struct
+    {
+        const char* line;
+        bool kept;
+    } cases[] = {
+        { R"({"ora":"2026-11-20T09:15:02.120+02:00","operatie":"token","status":200,"durata_ms":41})", true },
+        { R"({"ora":"2026-11-20T09:15:03.000+02:00","operatie":"jurnal","eroare":"3 linii pierdute"})", true },
+        { R"({"ora":"2026-11-20T09:15:04.000+02:00","operatie":"x","status":null,"durata_ms":null})", true },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","durata_ms":"41"})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","durata_ms":"abc"})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","durata_ms":1.5})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","durata_ms":1e300})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","status":"200"})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":"x","status":true})", false },
+        { R"({"ora":"2026-11-20T09:15:05.000+02:00","operatie":7})", false },
+        { R"({"operatie":"x"})", false },
+        { R"(["ora","operatie"])", false },
+        { R"({"ora":"2026-11-20T09:15:05.0)", false },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zi.jsonl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    int kept = 0;
+    for (const auto& c : cases) {
+        file.write(c.line);
+        file.write("\n\n");
+        kept += c.kept ? 1 : 0;
+    }
+    file.close();
+
+    const JournalDay day = JournalDay::read(path);
+    EXPECT_TRUE(day.found);
+    ASSERT_EQ(day.lines.size(), static_cast<std::size_t>(kept));
+    EXPECT_EQ(day.damaged, static_cast<int>(std::size(cases)) - kept);
+
+    const PgResult rows = day.rows();
+    ASSERT_EQ(rows.rowCount(), kept);
+    EXPECT_EQ(rows.value(0, QStringLiteral("linie")), QVariant(0));
+    EXPECT_EQ(rows.text(0, QStringLiteral("ora")), QStringLiteral("09:15:02"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("durata_ms")), QVariant(qint64(41)));
+    EXPECT_EQ(rows.text(0, QStringLiteral("status")), QStringLiteral("200"));
+    EXPECT_TRUE(rows.isNull(0, QStringLiteral("data_doc")));
+    EXPECT_EQ(rows.text(1, QStringLiteral("status")), QStringLiteral("3 linii pierdute"));
+    EXPECT_TRUE(rows.isNull(1, QStringLiteral("durata_ms")));
+    EXPECT_TRUE(rows.isNull(2, QStringLiteral("metoda")));
+
+    const JournalDay missing = JournalDay::read(dir.filePath(QStringLiteral("alta-zi.jsonl")));
+    EXPECT_FALSE(missing.found);
+    EXPECT_EQ(missing.rows().rowCount(), 0);
 }
 
 TEST_F(JournalTest, EveryLineHandedOverIsWrittenByTheEndAndToItsOwnDay)

@@ -18,9 +18,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -44,6 +51,7 @@ private Q_SLOTS:
 
     void dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer();
     void documentActionsNameTheirDocumentAndSearchesNone();
+    void dayIsReadWhileTheWindowKeepsPainting();
 
 private:
     struct Viewer
@@ -53,6 +61,8 @@ private:
     };
     Viewer clickForViewer(QWidget* window, const char* button);
     void writeDay(const QDate& day, const QByteArray& text);
+    // "Cauta", and the wait for the day to be shown.
+    void search();
 
     std::unique_ptr<ShipmentWorld> m_world;
     RecordingMessages m_messages;
@@ -80,7 +90,7 @@ void JournalGuiTest::init()
     m_journal = std::make_unique<FanJournal>(m_dir->filePath(QStringLiteral("jurnal")), &m_world->dmCon);
     m_world->courier.setJournal(m_journal.get());
     m_json = std::make_unique<TfJsonPretty>();
-    m_window = std::make_unique<TfJurnalFan>(m_world->dmCon, *m_journal, *m_json, m_messages);
+    m_window = std::make_unique<TfJurnalFan>(*m_journal, *m_json, m_messages);
     m_window->showOrRaise();
 }
 
@@ -115,6 +125,13 @@ void JournalGuiTest::writeDay(const QDate& day, const QByteArray& text)
     file.write(text);
 }
 
+void JournalGuiTest::search()
+{
+    QSignalSpy shown(m_window.get(), &TfJurnalFan::dayShown);
+    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCautaJurnal"), Qt::LeftButton);
+    QVERIFY(shown.wait(10000));
+}
+
 void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
 {
     const QDate day(2026, 11, 20);
@@ -126,7 +143,9 @@ void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
         "\n\n"
         R"({"ora":"2026-11-20T09:16:10.004+02:00","operatie":"print AWB","operator":"ion","firma":"f","data_doc":"2026-11-19","tip_doc":"RepServ","nr_doc":"R4","metoda":"GET","cale":"/awb/label","query":"clientId=1&awbs%5B%5D=77","cerere":"","status":null,"eroare":"REST request failed: Connection refused","durata_ms":3,"raspuns":""})"
         "\n"
-        "not json at all\n");
+        "not json at all\n"
+        R"({"ora":"2026-11-20T09:17:00.000+02:00","operatie":"token","status":200,"durata_ms":"12 ms"})"
+        "\n");
 
     // Before any day is read.
     QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCerereJurnal"), Qt::LeftButton);
@@ -134,12 +153,13 @@ void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
     m_messages.clear();
 
     child<QDateEdit>(m_window.get(), "cxDateJurnal")->setDate(day);
-    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCautaJurnal"), Qt::LeftButton);
+    search();
     QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
     DataGrid* grid = m_window->grid();
     const PgResult& rows = grid->result();
     QCOMPARE(rows.rowCount(), 2);
-    QCOMPARE(child<QLabel>(m_window.get(), "LabelLiniiJurnal")->text(), TfJurnalFan::damagedLinesText(2));
+    // The crash's half line, the text, and the duration that is not a number.
+    QCOMPARE(child<QLabel>(m_window.get(), "LabelLiniiJurnal")->text(), TfJurnalFan::damagedLinesText(3));
     QCOMPARE(rows.text(0, QStringLiteral("ora")), QStringLiteral("09:15:02"));
     QCOMPARE(rows.text(0, QStringLiteral("status")), QStringLiteral("200"));
     QVERIFY(rows.isNull(0, QStringLiteral("data_doc")));
@@ -171,7 +191,7 @@ void JournalGuiTest::dayIsReadWithItsDamagedLinesCountedAndShownInTheViewer()
 
     // A day without a journal: an empty grid that says so.
     child<QDateEdit>(m_window.get(), "cxDateJurnal")->setDate(day.addDays(1));
-    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCautaJurnal"), Qt::LeftButton);
+    search();
     QCOMPARE(grid->result().rowCount(), 0);
     QCOMPARE(child<QLabel>(m_window.get(), "LabelLiniiJurnal")->text(),
              QStringLiteral("Nu exista jurnal pentru ziua 2026-11-21."));
@@ -194,7 +214,7 @@ void JournalGuiTest::documentActionsNameTheirDocumentAndSearchesNone()
     QCOMPARE(opener.opened.size(), 1);
 
     // Read through the window, as the operator would.
-    QTest::mouseClick(child<QPushButton>(m_window.get(), "ButtonCautaJurnal"), Qt::LeftButton);
+    search();
     const PgResult& rows = m_window->grid()->result();
     QVERIFY(rows.rowCount() >= 2);
     const int last = rows.rowCount() - 1;
@@ -210,6 +230,54 @@ void JournalGuiTest::documentActionsNameTheirDocumentAndSearchesNone()
     const QJsonObject line = m_window->day().lines.back();
     QCOMPARE(line.value(QStringLiteral("firma")).toString(), m_world->dmCon.glDataBase);
     QVERIFY(line.value(QStringLiteral("query")).toString().contains(awb));
+}
+
+void JournalGuiTest::dayIsReadWhileTheWindowKeepsPainting()
+{
+    // A pipe stands for a slow disk: reading it waits until the test writes, which it does only once the window
+    // has handled events in the meantime. Read on the window's own thread, the click would wait the writer's
+    // time-out and return with the day already read.
+    const QDate day(2026, 11, 22);
+    QVERIFY(QDir().mkpath(m_journal->folder()));
+    const QByteArray path = QFile::encodeName(m_journal->filePath(day));
+    QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    std::atomic<bool> release = false;
+    std::thread writer([&] {
+        for (int waited = 0; !release && waited < 5000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile pipe(QString::fromLocal8Bit(path));
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write(R"({"ora":"2026-11-22T10:00:00.000+02:00","operatie":"token","status":200,"durata_ms":7})"
+                       "\n");
+    });
+
+    child<QDateEdit>(m_window.get(), "cxDateJurnal")->setDate(day);
+    QSignalSpy shown(m_window.get(), &TfJurnalFan::dayShown);
+    auto* cauta = child<QPushButton>(m_window.get(), "ButtonCautaJurnal");
+    QTest::mouseClick(cauta, Qt::LeftButton);
+    const bool readingAfterClick = m_window->isReading();
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start(10);
+    QTest::qWait(100);
+    const bool buttonWasOff = !cauta->isEnabled();
+    const QString note = child<QLabel>(m_window.get(), "LabelLiniiJurnal")->text();
+    release = true;
+    const bool wasShown = shown.wait(10000);
+    writer.join();
+
+    QVERIFY(readingAfterClick);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(buttonWasOff);
+    QCOMPARE(note, QStringLiteral("Se citeste jurnalul zilei 2026-11-22 ..."));
+    QVERIFY(wasShown);
+    QVERIFY(!m_window->isReading());
+    QVERIFY(cauta->isEnabled());
+    QCOMPARE(m_window->grid()->result().rowCount(), 1);
+    QCOMPARE(m_window->grid()->result().value(0, QStringLiteral("durata_ms")).toLongLong(), 7);
+    QCOMPARE(child<QLabel>(m_window.get(), "LabelLiniiJurnal")->text(), QString());
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
 }
 
 QTEST_MAIN(JournalGuiTest)

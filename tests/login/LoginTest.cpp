@@ -239,69 +239,16 @@ DeploymentSettings settingsFromIni(const QTemporaryDir& dir, const QByteArray& t
     return DeploymentSettings::loadFrom(path);
 }
 
-TEST(DeploymentFile, CourierRequestTimeoutIsWholeSecondsWithinADay)
+TEST(LoginTarget, AFaultInTheDeploymentFileStopsTheLoginBeforeAnyConnection)
 {
-    struct Case
-    {
-        const char* line;
-        int seconds; // 0: the file is refused
-    };
-    const Case cases[] = {
-        { "", 120 },
-        { "request_timeout=", 120 },
-        { "request_timeout=2", 2 },
-        { "request_timeout= 300 ", 300 },
-        { "request_timeout=86400", 86400 },
-        { "request_timeout=0", 0 },
-        { "request_timeout=-5", 0 },
-        { "request_timeout=86401", 0 },
-        { "request_timeout=2m", 0 },
-        { "request_timeout=1.5", 0 },
-    };
+    // How each value is read is the settings' own test (core.); here, that the login shows the fault.
+    const char* const lines[] = { "idle_release=abc", "idle_release=-5", "idle_release=1.5" };
     QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
         const DeploymentSettings settings =
-            settingsFromIni(dir, QByteArray("[directory]\nhost=db.example.local\n[courier]\n") + c.line + "\n");
-        if (c.seconds > 0) {
-            EXPECT_EQ(settings.loadError, QString()) << settings.loadError.toStdString();
-            EXPECT_EQ(settings.courierRequestTimeoutSec, c.seconds);
-        } else {
-            EXPECT_TRUE(settings.loadError.contains(QStringLiteral("courier/request_timeout")))
-                << settings.loadError.toStdString();
-        }
-    }
-}
-
-TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
-{
-    struct Case
-    {
-        const char* line; // under [database]; empty: no such key
-        qint64 expectedMs; // -1: the file is refused
-    };
-    const Case cases[] = {
-        { "", 300000 },
-        { "idle_release=0", 0 },
-        { "idle_release=45", 45000 },
-        { "idle_release= 600 ", 600000 },
-        { "idle_release=abc", -1 },
-        { "idle_release=-5", -1 },
-        { "idle_release=1.5", -1 },
-    };
-    QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const DeploymentSettings settings =
-            settingsFromIni(dir, QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + c.line + "\n");
-        if (c.expectedMs >= 0) {
-            EXPECT_TRUE(settings.loadError.isEmpty()) << settings.loadError.toStdString();
-            EXPECT_EQ(settings.idleReleaseMs, c.expectedMs);
-            continue;
-        }
-        EXPECT_TRUE(settings.loadError.contains(QStringLiteral("database/idle_release")))
-            << settings.loadError.toStdString();
-        // The login shows the file's fault instead of connecting anywhere.
+            settingsFromIni(dir, QByteArray("[directory]\nhost=127.0.0.1\n[database]\npassword=x\n") + line + "\n");
+        ASSERT_FALSE(settings.loadError.isEmpty());
         TdmCon dmCon(settings);
         try {
             LoginProcess(dmCon, settings, kTitle).login(kCompany, kUser, kPassword);
@@ -309,6 +256,7 @@ TEST(LoginTarget, IdleReleaseIsReadInSecondsAndABadValueStopsTheLogin)
         } catch (const AppError& e) {
             EXPECT_EQ(e.message(), settings.loadError);
         }
+        EXPECT_FALSE(dmCon.conKorlinMob.isConnected());
     }
 }
 

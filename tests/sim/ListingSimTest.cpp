@@ -147,6 +147,11 @@ TEST_F(ListingSimTest, AwbsOfTheDayComePageByPageWithoutTheDeletedOnes)
     EXPECT_EQ(row[QStringLiteral("info")][QStringLiteral("packages")][QStringLiteral("parcel")].toInt(), 2);
     EXPECT_EQ(row[QStringLiteral("sender")][QStringLiteral("name")].toString(), QStringLiteral("POPESCU ION"));
     EXPECT_EQ(row[QStringLiteral("recipient")][QStringLiteral("name")].toString(), QStringLiteral("Service Colvarin"));
+    // What the courier bills, as the published row writes it: the tariff quoted at creation (3 kg, no cash on
+    // delivery), a number, in lei.
+    EXPECT_TRUE(row[QStringLiteral("info")][QStringLiteral("cost")].isDouble());
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("info")][QStringLiteral("cost")].toDouble(), 21.55);
+    EXPECT_EQ(row[QStringLiteral("info")][QStringLiteral("currency")].toString(), QStringLiteral("LEI"));
 
     EXPECT_EQ(object(list("awb", QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
                           {}))[QStringLiteral("total")]

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 namespace {
 
@@ -570,6 +573,42 @@ TEST_F(SimTest, LabelIsARealPdfShowingTheAwbNumber)
     ASSERT_TRUE(reader.waitForFinished(10000));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     EXPECT_TRUE(reader.readAllStandardOutput().contains(awb.toUtf8()));
+}
+
+// The AWB number each page of a label PDF shows, page by page.
+static QStringList labelPageAwbs(const QByteArray& bytes)
+{
+    QPDF pdf;
+    pdf.processMemoryFile("label", bytes.constData(), size_t(bytes.size()));
+    QStringList awbs;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        Pl_Buffer content("content");
+        page.pipeContents(&content);
+        std::unique_ptr<Buffer> buffer(content.getBuffer());
+        const QString text =
+            QString::fromLatin1(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        const qsizetype at = text.indexOf(QStringLiteral("22 Tf 20 355 Td ("));
+        awbs << (at < 0 ? QStringLiteral("?") : text.mid(at + 17).section(u')', 0, 0));
+    }
+    return awbs;
+}
+
+TEST_F(SimTest, SeveralAwbsGetOnePdfWithAPageEachOrOneRefusal)
+{
+    http.login(QStringLiteral("clienttest"), QStringLiteral("testing"));
+    const QStringList awbs { createAwb(), createAwb(), createAwb() };
+    const QString query = QStringLiteral("/awb/label?clientId=7032158&awbs%5B%5D=") + awbs[2]
+        + QStringLiteral("&awbs%5B%5D=") + awbs[0] + QStringLiteral("&awbs%5B%5D=") + awbs[1];
+    const HttpAnswer labels = http.get(query + QStringLiteral("&pdf=1&language=ro"));
+    ASSERT_EQ(labels.status, 200);
+    EXPECT_EQ(labels.contentType, "application/pdf");
+    EXPECT_EQ(labelPageAwbs(labels.body), (QStringList { awbs[2], awbs[0], awbs[1] }));
+
+    // One AWB it does not know, anywhere in the call, and the whole call gets the courier's JSON failure.
+    const HttpAnswer refused = http.get(query + QStringLiteral("&awbs%5B%5D=42&pdf=1&language=ro"));
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(object(refused).value(QStringLiteral("status")), QStringLiteral("fail"));
+    EXPECT_EQ(object(refused).value(QStringLiteral("message")), QStringLiteral("AWB-ul 42 nu a fost gasit."));
 }
 
 TEST_F(SimTest, ScriptedAnswersReplaceTheRouteAndEveryRequestIsLogged)

@@ -21,6 +21,7 @@ private Q_SLOTS:
 
     void searchListsTheDayAndDeletesOnlyWhatNothingRecords();
     void failedSearchKeepsTheListAndSaysWhy();
+    void dayCostUnderTheGrid();
 
 private:
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton); }
@@ -131,6 +132,44 @@ void VerificationGuiTest::failedSearchKeepsTheListAndSaysWhy()
                                      + QString::fromUtf8(refused.body)));
     QCOMPARE(m_window->grid()->result().rowCount(), 1);
     QCOMPARE(m_window->grid()->result().text(0, QStringLiteral("numar")), awb);
+}
+
+void VerificationGuiTest::dayCostUnderTheGrid()
+{
+    m_world->addDoc(QStringLiteral("RepServ"), QStringLiteral("R1"), QDate::currentDate());
+    const QString recorded =
+        m_world->bookShipment({ QDate::currentDate(), QStringLiteral("RepServ"), QStringLiteral("R1") }, 0);
+    const QString stray = m_world->bookAwb();
+    click("ButtonCautaVerificare");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    auto* label = child<QLabel>(m_window.get(), "LabelCostVerificare");
+    // Below the grid; the simulator bills 16.85 lei for a small AWB.
+    QVERIFY(label->geometry().top() >= m_window->grid()->geometry().bottom());
+    QCOMPARE(label->text(), QStringLiteral("Cost FanCourier: 33,70 lei pentru 2 AWB-uri"));
+    const PgResult& lines = m_window->grid()->result();
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const bool awb = lines.text(row, QStringLiteral("tip")) == QStringLiteral("AWB");
+        QCOMPARE(lines.text(row, QStringLiteral("cost")), awb ? QStringLiteral("16.85") : QString());
+    }
+    QVERIFY(rowOf(recorded) >= 0 && rowOf(stray) >= 0);
+
+    // The currency as the courier writes it when it is not lei; a cost with a third decimal rounds.
+    const QString day = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    m_world->sim.answer(QStringLiteral("GET"), QStringLiteral("/reports/awb"), 200,
+                        QStringLiteral(R"({"status":"success","total":3,"perPage":100,"currentPage":1,"data":[)"
+                                       R"({"info":{"awbNumber":7000000001,"date":"%1 10:00:00","cost":14.4,)"
+                                       R"("currency":"LEI"},"sender":{"name":"ALFA"}},)"
+                                       R"({"info":{"awbNumber":7000000002,"date":"%1 11:00:00","cost":5.005,)"
+                                       R"("currency":"EUR"},"sender":{"name":"ALFA"}},)"
+                                       R"({"info":{"awbNumber":7000000003,"date":"%1 12:00:00","cost":2,)"
+                                       R"("currency":"LEI"},"sender":{"name":"ALFA"}}]})")
+                            .arg(day)
+                            .toUtf8());
+    child<QDateEdit>(m_window.get(), "cxDateVerificare")->setDate(QDate::currentDate().addDays(-1));
+    click("ButtonCautaVerificare");
+    QVERIFY2(m_messages.entries.empty(), qPrintable(m_messages.last()));
+    QCOMPARE(label->text(), QStringLiteral("Cost FanCourier: 16,40 lei + 5,01 EUR pentru 3 AWB-uri"));
+    QCOMPARE(lines.text(rowOf(QStringLiteral("7000000002")), QStringLiteral("cost")), QStringLiteral("5.01"));
 }
 
 QTEST_MAIN(VerificationGuiTest)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -236,8 +237,17 @@ int main(int argc, char* argv[])
     TfJurnalFan* journal = colvarin.journalWindow();
     if (!journal)
         qFatal("the courier journal did not start");
+    QSignalSpy journalShown(journal, &TfJurnalFan::dayShown);
     child<QPushButton>(journal, "ButtonCautaJurnal")->click();
+    if (!journalShown.wait(10000))
+        qFatal("the courier journal did not show today");
     shooter.shoot(journal, "journal");
+
+    // The month's courier costs: the month's shipments beside their documents, by partner and by day.
+    child<QPushButton>(&documents, "ButtonCostFan")->click();
+    TfCostFan& costs = colvarin.costWindow();
+    child<QPushButton>(&costs, "ButtonCautaCost")->click();
+    shooter.shoot(&costs, "costs");
 
     // What shows over the document window while the courier works, and the two message boxes; the error quotes a
     // long courier answer, one line after another.
