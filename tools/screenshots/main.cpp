@@ -3,6 +3,7 @@
 #include "WidgetSteps.h"
 #include "app/ColvarinApplication.h"
 #include "documents/RefreshProgress.h"
+#include "documents/TfGasesteFan.h"
 #include "pickup/PickupGeneration.h"
 #include "pickup/PickupValidation.h"
 #include "widgets/DataGrid.h"
@@ -242,6 +243,15 @@ int main(int argc, char* argv[])
     if (!journalShown.wait(10000))
         qFatal("the courier journal did not show today");
     shooter.shoot(journal, "journal");
+
+    // "Gaseste" with a partner's name that several documents carry: the choice of where to land.
+    child<QLineEdit>(&documents, "EditGaseste")->setText(QStringLiteral("popescu"));
+    child<QPushButton>(&documents, "ButtonGaseste")->click();
+    if (auto* found = documents.findChild<TfGasesteFan*>(); found && found->isVisible()) {
+        shooter.shoot(found, "find");
+        found->close();
+    }
+    child<QLineEdit>(&documents, "EditGaseste")->clear();
 
     // The month's courier costs: the month's shipments beside their documents, by partner and by day.
     child<QPushButton>(&documents, "ButtonCostFan")->click();
