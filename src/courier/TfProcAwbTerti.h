@@ -168,13 +168,13 @@ public:
                                       QString& dataFinalizareOrder, QString& raspunsFanOrder);
 
     void procAwbFanCourierLogin(const CourierAccount& account);
-    QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson);
-    QString procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson);
-    QString procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& pAwb);
-    QString procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& pIdOrder);
-    QString procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& pNrAwb);
-    TrackingAnswer procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& pNrAwb);
-    TrackingAnswer procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& pNrOrder);
+    QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& body);
+    QString procAwbFanCourierOrder(const CourierAccount& account, const QString& body);
+    QString procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& nrAwb);
+    QString procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& idOrder);
+    QString procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& nrAwb);
+    TrackingAnswer procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& nrAwb);
+    TrackingAnswer procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& idOrder);
 
     // Tracking of many AWBs or pickup orders in one request (the courier repeats "awb[]" and "orderId[]"): the rows
     // that came back, each read by the rules of the single operation. An id may be missing from the answer.

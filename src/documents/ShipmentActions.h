@@ -14,8 +14,8 @@ class TfProcAwbTerti;
 // What the JSON viewer is to show.
 struct JsonView
 {
-    QString pJsonString;
-    QString pLabel;
+    QString text;
+    QString label;
 };
 
 // The behaviour behind the document window's shipment buttons, on the window's lists: the guards and messages,
