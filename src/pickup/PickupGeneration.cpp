@@ -63,8 +63,6 @@ const QString PickupGeneration::dsAwbDocumentSql =
 
 namespace {
 
-using A = AwbTertiRecord;
-
 QString asciiLower(const QString& text)
 {
     QString out = text;
@@ -75,7 +73,7 @@ QString asciiLower(const QString& text)
     return out;
 }
 
-TFanPerson sender(const A& r)
+TFanPerson sender(const AwbTertiRecord& r)
 {
     TFanPerson p;
     p.name = r.numeExp;
@@ -94,7 +92,7 @@ TFanPerson sender(const A& r)
     return p;
 }
 
-TFanPerson recipient(const A& r)
+TFanPerson recipient(const AwbTertiRecord& r)
 {
     TFanPerson p;
     p.name = r.numeDest;
@@ -113,12 +111,12 @@ TFanPerson recipient(const A& r)
     return p;
 }
 
-TFanPackages packages(const A& r)
+TFanPackages packages(const AwbTertiRecord& r)
 {
     return TFanPackages { r.nrColete.value_or(0), r.nrPlicuri.value_or(0) };
 }
 
-TFanDimensions dimensions(const A& r)
+TFanDimensions dimensions(const AwbTertiRecord& r)
 {
     return TFanDimensions { r.lungime.value_or(0), r.inaltime.value_or(0), r.latime.value_or(0) };
 }
