@@ -23,9 +23,9 @@ QString textAt(const rapidjson::Value* row, const QString& path)
 }
 
 // An AWB listing gives seconds, an order listing only hours; a time that does not read leaves the day alone.
-QDateTime courierDateTime(const QString& text)
+QDateTime listedDateTime(const QString& text)
 {
-    if (const std::optional<QDateTime> value = readCourierDateTime(text))
+    if (const std::optional<QDateTime> value = courierDateTime(text))
         return *value;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? QDateTime(date, QTime(0, 0), QTimeZone::utc()) : QDateTime();
@@ -33,7 +33,7 @@ QDateTime courierDateTime(const QString& text)
 
 bool hasTimeOfDay(const QString& text)
 {
-    return text.trimmed().contains(u' ') && readCourierDateTime(text).has_value();
+    return text.trimmed().contains(u' ') && courierDateTime(text).has_value();
 }
 
 } // namespace
@@ -100,7 +100,7 @@ std::vector<ListedAwb> TfProcAwbTerti::awbsOfDay(const CourierAccount& account, 
                      if (!seen.contains(number)) {
                          seen.insert(number);
                          const QString date = textAt(&row, QStringLiteral("info.date"));
-                         listed.push_back({ number, courierDateTime(date), hasTimeOfDay(date),
+                         listed.push_back({ number, listedDateTime(date), hasTimeOfDay(date),
                                             textAt(&row, QStringLiteral("sender.name")) });
                      }
                      return true;
@@ -125,7 +125,7 @@ std::vector<ListedOrder> TfProcAwbTerti::ordersOfDay(const CourierAccount& accou
                      const QString hour = textAt(&row, QStringLiteral("info.hour"));
                      const QString date = textAt(&row, QStringLiteral("info.date"))
                          + (hour.isEmpty() ? QString() : QStringLiteral(" ") + hour);
-                     order.date = courierDateTime(date);
+                     order.date = listedDateTime(date);
                      order.timeOfDay = hasTimeOfDay(date);
                      order.senderName = textAt(&row, QStringLiteral("sender.name"));
                      order.statusId = textAt(&row, QStringLiteral("info.status.id"));

@@ -42,7 +42,7 @@ TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
     for (const DateCase& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         QDateTime parsed;
-        const QString message = errorOf([&] { parsed = courierDateTime(text, QStringLiteral("AWB 7")); });
+        const QString message = errorOf([&] { parsed = completionDate(text, QStringLiteral("AWB 7")); });
         if (c.expected.isValid()) {
             EXPECT_EQ(message, QString()) << c.text;
             EXPECT_EQ(parsed, c.expected) << c.text;
