@@ -10,7 +10,7 @@
 namespace {
 
 // The deletion answers are matched as text, exactly as the courier writes them.
-const QString deleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
+const QString kDeleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
 
 } // namespace
 
@@ -259,7 +259,7 @@ QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const CourierAccount& account
     execute(QStringLiteral("Eroare ") + word, word);
     requireDeletionNotBusy(QStringLiteral("AWB-ului ") + nrAwb);
     requireStatus(200, word);
-    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+    if (!RESTResponse1.content.contains(kDeleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere intern-awb. Raspuns FanCourier = ") + RESTResponse1.content);
     return QStringLiteral("OK");
 }
@@ -273,7 +273,7 @@ QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const CourierAccount& accou
     execute(QStringLiteral("Eroare ") + word, word);
     requireDeletionNotBusy(QStringLiteral("comenzii ") + idOrder);
     requireStatus(200, word);
-    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+    if (!RESTResponse1.content.contains(kDeleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere comanda ridicare. Raspuns FanCourier = ")
                        + RESTResponse1.content);
     return QStringLiteral("OK");

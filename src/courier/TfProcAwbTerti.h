@@ -192,9 +192,9 @@ public:
     // raise AppError with the scheme of the other operations, the page named in the message.
     std::vector<ListedAwb> awbsOfDay(const CourierAccount& account, const QDate& day);
     std::vector<ListedOrder> ordersOfDay(const CourierAccount& account, const QDate& day);
-    static constexpr int listingPerPage = 100;
+    static constexpr int kListingPerPage = 100;
     // A day with more rows than this is refused rather than read for ever.
-    static constexpr int listingMaxPages = 1000;
+    static constexpr int kListingMaxPages = 1000;
 
     // Every exchange from now on is reported to `journal` (none: to nobody); the journal outlives the client's use.
     void setJournal(CourierJournal* journal) { m_journal = journal; }

@@ -49,7 +49,7 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
         RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
         RESTRequest1.addField(QStringLiteral("date"), dateText);
         RESTRequest1.addField(QStringLiteral("page"), QString::number(page));
-        RESTRequest1.addField(QStringLiteral("perPage"), QString::number(listingPerPage));
+        RESTRequest1.addField(QStringLiteral("perPage"), QString::number(kListingPerPage));
         send(word);
 
         const RestResponse& response = RESTResponse1;
@@ -70,7 +70,7 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
 
         // The courier may list fewer rows per page than asked; its own page size tells how many pages there are.
         // Without a total, a full page means there may be another one.
-        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(listingPerPage);
+        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(kListingPerPage);
         const std::optional<qint64> total = numberAt(json, QStringLiteral("total"));
         if (data->Empty())
             break;
@@ -78,12 +78,12 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
             pages = (*total + shownPerPage - 1) / shownPerPage;
         else if (static_cast<qint64>(data->Size()) >= shownPerPage)
             pages = page + 1;
-        if (pages > listingMaxPages)
+        if (pages > kListingMaxPages)
             throw AppError(
                 QStringLiteral("(Eroare %1) - FanCourier anunta %2 pagini pentru o zi; se citesc cel mult %3.")
                     .arg(word)
                     .arg(pages)
-                    .arg(listingMaxPages));
+                    .arg(kListingMaxPages));
     }
 }
 

@@ -24,8 +24,8 @@ public:
     static const QString dsRepServSql;
     static const QString dsRepServPozSql;
     static const QString dsAwbTertiFanSql;
-    static const QStringList documentKeyFields;
-    static const QStringList shipmentKeyFields;
+    static const QStringList kDocumentKeyFields;
+    static const QStringList kShipmentKeyFields;
 
     struct DocumentTypes
     {

@@ -138,7 +138,7 @@ public:
         bool locked = false;
         try {
             const PgResult result = m_db.exec(PickupGeneration::lockDocumentSql,
-                                              { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                                              { { QStringLiteral("pClass"), PickupGeneration::kGenerationLockClass },
                                                 { QStringLiteral("pDocKey"), documentLockKey(key) } });
             locked = result.rowCount() > 0 && result.toBool(0, 0).value_or(false);
         } catch (...) {
@@ -319,9 +319,9 @@ bool PickupGeneration::savedAfterLostCommit(const GeneratedShipment& shipment, s
                     committed = state == QLatin1String("committed");
                     return;
                 }
-                if (state != QLatin1String("in progress") || waited.elapsed() + commitPollMs > commitWaitMs)
+                if (state != QLatin1String("in progress") || waited.elapsed() + kCommitPollMs > kCommitWaitMs)
                     return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(commitPollMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCommitPollMs));
             }
         });
     } catch (const std::exception&) {
