@@ -72,7 +72,7 @@ void TfAwbFanCourierPreluareTerti::build()
     m_docCaption = boldLabel(QString(), 2);
     m_docCaption->setObjectName(QStringLiteral("LabelDoc"));
 
-    // The four panels side by side, so that the form fits a laptop's screen; where even that is too small they
+    // The panels side by side, so that the form fits a laptop's screen; where even that is too small they
     // scroll, and the generate button below them stays in sight.
     auto* panels = new QWidget;
     auto* columns = new QHBoxLayout(panels);
