@@ -22,7 +22,7 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count)
 
 } // namespace
 
-std::optional<QDateTime> readCourierDateTime(const QString& text)
+std::optional<QDateTime> courierDateTime(const QString& text)
 {
     const QString trimmed = text.trimmed();
     // The courier's usual "yyyy-mm-dd hh:mm:ss" without Qt's format parser, which costs a pass over a thousand

@@ -29,7 +29,7 @@ struct KnownRequest
 };
 
 // Longer path ends before the shorter ones they end with.
-const KnownRequest knownRequests[] = {
+const KnownRequest kKnownRequests[] = {
     { "POST", "/login", "autentificare", true },
     { "POST", "/intern-awb", "generare AWB", false },
     { "POST", "/order", "comanda ridicare", false },
@@ -52,7 +52,7 @@ CourierOperation courierOperation(const QByteArray& method, const QByteArray& ur
         path.chop(1);
     // "reports/awb/tracking" after a base URL without a trailing "/" still ends the path with the same words.
     const QString slashed = path.startsWith(u'/') ? path : u'/' + path;
-    for (const KnownRequest& known : knownRequests) {
+    for (const KnownRequest& known : kKnownRequests) {
         if (method == known.method && slashed.endsWith(QLatin1String(known.pathEnd)))
             return { QString::fromLatin1(known.name), known.abandonable, {} };
     }

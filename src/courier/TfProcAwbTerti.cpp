@@ -10,7 +10,7 @@
 namespace {
 
 // The deletion answers are matched as text, exactly as the courier writes them.
-const QString deleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
+const QString kDeleteSuccessMarker = QStringLiteral("\"status\":\"success\"");
 
 } // namespace
 
@@ -194,11 +194,11 @@ void TfProcAwbTerti::requireObject(const JsonRead& json, const QString& operatio
                        + QStringLiteral(") - Raspunsul nu este un obiect JSON. Content = ") + RESTResponse1.content);
 }
 
-QString TfProcAwbTerti::procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson)
+QString TfProcAwbTerti::procAwbFanCourierInternAWB(const CourierAccount& account, const QString& body)
 {
     const QString word = QStringLiteral("AWB Intern");
     beginRequest(account, RestMethod::Post, QStringLiteral("/intern-awb"));
-    RESTRequest1.setJsonBody(pJson);
+    RESTRequest1.setJsonBody(body);
     execute(QStringLiteral("Eroare ") + word, word);
     const QString& content = RESTResponse1.content;
     const JsonRead json(content);
@@ -227,11 +227,11 @@ QString TfProcAwbTerti::procAwbFanCourierInternAWB(const CourierAccount& account
     return *awb;
 }
 
-QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson)
+QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, const QString& body)
 {
     const QString word = QStringLiteral("Order");
     beginRequest(account, RestMethod::Post, QStringLiteral("/order"));
-    RESTRequest1.setJsonBody(pJson);
+    RESTRequest1.setJsonBody(body);
     execute(QStringLiteral("Eroare ") + word, word);
     // Another success code may still mean an order was made, one this program cannot name.
     const int status = RESTResponse1.statusCode;
@@ -250,30 +250,30 @@ QString TfProcAwbTerti::procAwbFanCourierOrder(const CourierAccount& account, co
     return *text;
 }
 
-QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& pAwb)
+QString TfProcAwbTerti::procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& nrAwb)
 {
     beginRequest(account, RestMethod::Delete, QStringLiteral("/awb"));
     RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
-    RESTRequest1.addField(QStringLiteral("awb"), pAwb);
+    RESTRequest1.addField(QStringLiteral("awb"), nrAwb);
     const QString word = QStringLiteral("Delete AWB");
     execute(QStringLiteral("Eroare ") + word, word);
-    requireDeletionNotBusy(QStringLiteral("AWB-ului ") + pAwb);
+    requireDeletionNotBusy(QStringLiteral("AWB-ului ") + nrAwb);
     requireStatus(200, word);
-    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+    if (!RESTResponse1.content.contains(kDeleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere intern-awb. Raspuns FanCourier = ") + RESTResponse1.content);
     return QStringLiteral("OK");
 }
 
-QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& pIdOrder)
+QString TfProcAwbTerti::procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& idOrder)
 {
     beginRequest(account, RestMethod::Delete, QStringLiteral("/order"));
     RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
-    RESTRequest1.addField(QStringLiteral("id"), pIdOrder);
+    RESTRequest1.addField(QStringLiteral("id"), idOrder);
     const QString word = QStringLiteral("Delete Order");
     execute(QStringLiteral("Eroare ") + word, word);
-    requireDeletionNotBusy(QStringLiteral("comenzii ") + pIdOrder);
+    requireDeletionNotBusy(QStringLiteral("comenzii ") + idOrder);
     requireStatus(200, word);
-    if (!RESTResponse1.content.contains(deleteSuccessMarker))
+    if (!RESTResponse1.content.contains(kDeleteSuccessMarker))
         throw AppError(QStringLiteral("Eroare la stergere comanda ridicare. Raspuns FanCourier = ")
                        + RESTResponse1.content);
     return QStringLiteral("OK");

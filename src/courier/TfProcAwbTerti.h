@@ -170,13 +170,13 @@ public:
                                       QString& dataFinalizareOrder, QString& raspunsFanOrder);
 
     void procAwbFanCourierLogin(const CourierAccount& account);
-    QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& pJson);
-    QString procAwbFanCourierOrder(const CourierAccount& account, const QString& pJson);
-    QString procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& pAwb);
-    QString procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& pIdOrder);
-    QString procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& pNrAwb);
-    TrackingAnswer procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& pNrAwb);
-    TrackingAnswer procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& pNrOrder);
+    QString procAwbFanCourierInternAWB(const CourierAccount& account, const QString& body);
+    QString procAwbFanCourierOrder(const CourierAccount& account, const QString& body);
+    QString procAwbFanCourierDeleteAwb(const CourierAccount& account, const QString& nrAwb);
+    QString procAwbFanCourierDeleteOrder(const CourierAccount& account, const QString& idOrder);
+    QString procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& nrAwb);
+    TrackingAnswer procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& nrAwb);
+    TrackingAnswer procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& idOrder);
 
     // Tracking of many AWBs or pickup orders in one request (the courier repeats "awb[]" and "orderId[]"): the rows
     // that came back, each read by the rules of the single operation. An id may be missing from the answer.
@@ -194,9 +194,9 @@ public:
     // raise AppError with the scheme of the other operations, the page named in the message.
     std::vector<ListedAwb> awbsOfDay(const CourierAccount& account, const QDate& day);
     std::vector<ListedOrder> ordersOfDay(const CourierAccount& account, const QDate& day);
-    static constexpr int listingPerPage = 100;
+    static constexpr int kListingPerPage = 100;
     // A day with more rows than this is refused rather than read for ever.
-    static constexpr int listingMaxPages = 1000;
+    static constexpr int kListingMaxPages = 1000;
 
     // Every exchange from now on is reported to `journal` (none: to nobody); the journal outlives the client's use.
     void setJournal(CourierJournal* journal) { m_journal = journal; }

@@ -24,9 +24,9 @@ QString textAt(const rapidjson::Value* row, const QString& path)
 }
 
 // An AWB listing gives seconds, an order listing only hours; a time that does not read leaves the day alone.
-QDateTime courierDateTime(const QString& text)
+QDateTime listedDateTime(const QString& text)
 {
-    if (const std::optional<QDateTime> value = readCourierDateTime(text))
+    if (const std::optional<QDateTime> value = courierDateTime(text))
         return *value;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? QDateTime(date, QTime(0, 0), QTimeZone::utc()) : QDateTime();
@@ -34,7 +34,7 @@ QDateTime courierDateTime(const QString& text)
 
 bool hasTimeOfDay(const QString& text)
 {
-    return text.trimmed().contains(u' ') && readCourierDateTime(text).has_value();
+    return text.trimmed().contains(u' ') && courierDateTime(text).has_value();
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
         RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
         RESTRequest1.addField(QStringLiteral("date"), dateText);
         RESTRequest1.addField(QStringLiteral("page"), QString::number(page));
-        RESTRequest1.addField(QStringLiteral("perPage"), QString::number(listingPerPage));
+        RESTRequest1.addField(QStringLiteral("perPage"), QString::number(kListingPerPage));
         send(word);
 
         const RestResponse& response = RESTResponse1;
@@ -71,7 +71,7 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
 
         // The courier may list fewer rows per page than asked; its own page size tells how many pages there are.
         // Without a total, a full page means there may be another one.
-        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(listingPerPage);
+        const qint64 shownPerPage = numberAt(json, QStringLiteral("perPage")).value_or(kListingPerPage);
         const std::optional<qint64> total = numberAt(json, QStringLiteral("total"));
         if (data->Empty())
             break;
@@ -79,12 +79,12 @@ void TfProcAwbTerti::readDayPages(const CourierAccount& account, const QString& 
             pages = (*total + shownPerPage - 1) / shownPerPage;
         else if (static_cast<qint64>(data->Size()) >= shownPerPage)
             pages = page + 1;
-        if (pages > listingMaxPages)
+        if (pages > kListingMaxPages)
             throw AppError(
                 QStringLiteral("(Eroare %1) - FanCourier anunta %2 pagini pentru o zi; se citesc cel mult %3.")
                     .arg(word)
                     .arg(pages)
-                    .arg(listingMaxPages));
+                    .arg(kListingMaxPages));
     }
 }
 
@@ -101,7 +101,7 @@ std::vector<ListedAwb> TfProcAwbTerti::awbsOfDay(const CourierAccount& account, 
                      if (!seen.contains(number)) {
                          seen.insert(number);
                          const QString date = textAt(&row, QStringLiteral("info.date"));
-                         listed.push_back({ number, courierDateTime(date), hasTimeOfDay(date),
+                         listed.push_back({ number, listedDateTime(date), hasTimeOfDay(date),
                                             textAt(&row, QStringLiteral("sender.name")),
                                             FanCost::centsOf(textAt(&row, QStringLiteral("info.cost"))),
                                             textAt(&row, QStringLiteral("info.currency")) });
@@ -128,7 +128,7 @@ std::vector<ListedOrder> TfProcAwbTerti::ordersOfDay(const CourierAccount& accou
                      const QString hour = textAt(&row, QStringLiteral("info.hour"));
                      const QString date = textAt(&row, QStringLiteral("info.date"))
                          + (hour.isEmpty() ? QString() : QStringLiteral(" ") + hour);
-                     order.date = courierDateTime(date);
+                     order.date = listedDateTime(date);
                      order.timeOfDay = hasTimeOfDay(date);
                      order.senderName = textAt(&row, QStringLiteral("sender.name"));
                      order.statusId = textAt(&row, QStringLiteral("info.status.id"));

@@ -75,16 +75,16 @@ QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const QString& pBaseUrl, const Q
     return procAwbFanCourierAWBPdf(CourierAccount { pBaseUrl, pUserName, pUserPass, pClientId }, pNrAwb);
 }
 
-QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& pNrAwb)
+QString TfProcAwbTerti::procAwbFanCourierAWBPdf(const CourierAccount& account, const QString& nrAwb)
 {
     beginRequest(account, RestMethod::Get, QStringLiteral("/awb/label"));
     RESTRequest1.addField(QStringLiteral("clientId"), account.clientId);
-    RESTRequest1.addField(QStringLiteral("awbs[]"), pNrAwb);
+    RESTRequest1.addField(QStringLiteral("awbs[]"), nrAwb);
     RESTRequest1.addField(QStringLiteral("pdf"), QStringLiteral("1"));
     RESTRequest1.addField(QStringLiteral("language"), QStringLiteral("ro"));
     executeExpecting(200, QStringLiteral("print AWB"));
     if (!RESTResponse1.rawBytes.startsWith("%PDF-"))
-        throw labelNotReceived(pNrAwb, RESTResponse1.content);
+        throw labelNotReceived(nrAwb, RESTResponse1.content);
 
     return writeLabelFile(labelFilePath(), RESTResponse1.rawBytes);
 }

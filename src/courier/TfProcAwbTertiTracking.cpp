@@ -243,18 +243,18 @@ std::optional<TrackedRows> TfProcAwbTerti::trackOrders(const CourierAccount& acc
                      QStringLiteral("orderId"), kOrderWord, readOrderRow);
 }
 
-TrackingAnswer TfProcAwbTerti::procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& pNrAwb)
+TrackingAnswer TfProcAwbTerti::procAwbFanCourierAWBStatus(const CourierAccount& account, const QString& nrAwb)
 {
     const auto report =
-        trackingReport(account, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"), pNrAwb, kAwbWord);
+        trackingReport(account, QStringLiteral("reports/awb/tracking"), QStringLiteral("awb[]"), nrAwb, kAwbWord);
     const QString& content = RESTResponse1.content;
     return { readAwbRow(report->find(QStringLiteral("data[0]")), content), content };
 }
 
-TrackingAnswer TfProcAwbTerti::procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& pNrOrder)
+TrackingAnswer TfProcAwbTerti::procAwbFanCourierOrderStatus(const CourierAccount& account, const QString& idOrder)
 {
     const auto report = trackingReport(account, QStringLiteral("reports/orders/tracking"), QStringLiteral("orderId[]"),
-                                       pNrOrder, kOrderWord);
+                                       idOrder, kOrderWord);
     const QString& content = RESTResponse1.content;
     return { readOrderRow(report->find(QStringLiteral("data[0]")), content), content };
 }

@@ -7,7 +7,7 @@
 // the document's lock is (class, hash of its key).
 namespace GenerationLock {
 
-inline constexpr int lockClass = 7301;
+inline constexpr int kLockClass = 7301;
 
 // Whether another session of this database holds a generation's lock; parameter :pClass.
 extern const QString inFlightSql;

@@ -9,7 +9,7 @@
 
 #include "core/DeploymentSettings.h"
 
-// The database module: the program's three connections, the login variables and the statements of the login.
+// The database module: the program's connections, the login variables and the statements of the login.
 class TdmCon
 {
 public:

@@ -32,9 +32,9 @@ const QString DocumentLists::dsAwbTertiFanSql =
     QStringLiteral("select * from awb_terti_fan\n"
                    "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc ;");
 
-const QStringList DocumentLists::documentKeyFields = { QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                       QStringLiteral("nr_doc") };
-const QStringList DocumentLists::shipmentKeyFields = { QStringLiteral("nr_awb") };
+const QStringList DocumentLists::kDocumentKeyFields = { QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                        QStringLiteral("nr_doc") };
+const QStringList DocumentLists::kShipmentKeyFields = { QStringLiteral("nr_awb") };
 
 DocumentLists::DocumentLists(PgConnection& conKorlin, QObject* parent)
     : QObject(parent)
@@ -140,9 +140,9 @@ SqlParams DocumentLists::detailParams() const
 
 void DocumentLists::readDocuments(bool keepCurrent)
 {
-    const RowKey key = keepCurrent ? rowKey(m_documents, m_currentDocument, documentKeyFields) : RowKey();
+    const RowKey key = keepCurrent ? rowKey(m_documents, m_currentDocument, kDocumentKeyFields) : RowKey();
     PgResult result = m_conKorlin.exec(dsRepServSql, m_params);
-    const int row = findRowByKey(result, documentKeyFields, key);
+    const int row = findRowByKey(result, kDocumentKeyFields, key);
     m_documents = result;
     m_currentDocument = row >= 0 ? row : (result.rowCount() > 0 ? 0 : -1);
     Q_EMIT documentsChanged();
@@ -162,9 +162,9 @@ void DocumentLists::readPositions()
 
 void DocumentLists::readShipments(bool keepCurrent)
 {
-    const RowKey key = keepCurrent ? rowKey(m_shipments, m_currentShipment, shipmentKeyFields) : RowKey();
+    const RowKey key = keepCurrent ? rowKey(m_shipments, m_currentShipment, kShipmentKeyFields) : RowKey();
     PgResult result = m_conKorlin.exec(dsAwbTertiFanSql, detailParams());
-    const int row = findRowByKey(result, shipmentKeyFields, key);
+    const int row = findRowByKey(result, kShipmentKeyFields, key);
     m_shipments = result;
     m_currentShipment = row >= 0 ? row : (result.rowCount() > 0 ? 0 : -1);
     Q_EMIT shipmentsChanged();

@@ -24,8 +24,8 @@ public:
     static const QString dsRepServSql;
     static const QString dsRepServPozSql;
     static const QString dsAwbTertiFanSql;
-    static const QStringList documentKeyFields;
-    static const QStringList shipmentKeyFields;
+    static const QStringList kDocumentKeyFields;
+    static const QStringList kShipmentKeyFields;
 
     struct DocumentTypes
     {
@@ -35,7 +35,7 @@ public:
     // The document types an application role may list; exact, case-sensitive comparison.
     static DocumentTypes documentTypesForRole(const QString& role);
 
-    // The search without the token renewal: the empty-role message, then the parameters and the three lists
+    // The search without the token renewal: the empty-role message, then the parameters and the lists
     // opened or re-run. A database failure ends it; lists already re-read keep their new rows.
     void search(const QString& user, const QString& role, const QDate& dataIncep, const QDate& dataSf);
 

@@ -14,8 +14,8 @@ class TfProcAwbTerti;
 // What the JSON viewer is to show.
 struct JsonView
 {
-    QString pJsonString;
-    QString pLabel;
+    QString text;
+    QString label;
 };
 
 // The behaviour behind the document window's shipment buttons, on the window's lists: the guards and messages,
@@ -40,7 +40,7 @@ public:
     static QString awbNoLongerRecordedMessage(const QString& nrAwb, const QString& deletedOrder = {});
 
     // Generation: the lists re-read, a document that already has a shipment refused; returns the document for
-    // the pickup form. After the form stored a shipment, generationDone() re-reads the three lists; a failure to
+    // the pickup form. After the form stored a shipment, generationDone() re-reads the lists; a failure to
     // read them says that the shipment was stored.
     DocumentKey prepareGeneration();
     void generationDone();

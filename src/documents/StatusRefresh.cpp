@@ -43,9 +43,9 @@ const QString StatusRefresh::dsAwbTertiFanToateSql =
                    "where data_awb >= current_date - 100 and data_finalizare_awb is null\n"
                    "order by data_awb, nr_awb ;");
 
-QDateTime courierDateTime(const QString& text, const QString& what)
+QDateTime completionDate(const QString& text, const QString& what)
 {
-    const std::optional<QDateTime> value = readCourierDateTime(text);
+    const std::optional<QDateTime> value = courierDateTime(text);
     if (!value)
         throw TrackingRowError(QStringLiteral("Data de finalizare \"") + text + QStringLiteral("\" primita pentru ")
                                + what + QStringLiteral(" nu este o data si ora valida (yyyy-mm-dd hh:mm:ss)"));
@@ -183,7 +183,7 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
                     throw TrackingRowError(awb.error);
                 if (!awb.tracked->dataFinalizare.isEmpty())
                     written.dataFinalizareAwb =
-                        courierDateTime(awb.tracked->dataFinalizare, QStringLiteral("AWB ") + written.nrAwb);
+                        completionDate(awb.tracked->dataFinalizare, QStringLiteral("AWB ") + written.nrAwb);
                 written.awb = awb.tracked;
             } catch (const TrackingRowError& e) {
                 outcome.failures.append({ written.nrAwb, e.message() });
@@ -196,9 +196,9 @@ StatusRefresh::Outcome StatusRefresh::refreshOpenShipments(const Progress& progr
                         throw TrackingRowError(order.error);
                     if (!order.tracked->dataFinalizare.isEmpty())
                         written.dataFinalizareOrder =
-                            courierDateTime(order.tracked->dataFinalizare,
-                                            QStringLiteral("comanda de ridicare ") + idOrder + QStringLiteral(" (AWB ")
-                                                + written.nrAwb + QStringLiteral(")"));
+                            completionDate(order.tracked->dataFinalizare,
+                                           QStringLiteral("comanda de ridicare ") + idOrder + QStringLiteral(" (AWB ")
+                                               + written.nrAwb + QStringLiteral(")"));
                     written.order = order.tracked;
                 } catch (const TrackingRowError& e) {
                     outcome.failures.append({ written.nrAwb, e.message() });
@@ -378,7 +378,7 @@ void StatusRefresh::trackAwb(const QString& nrAwb, Tracked& tracked)
 {
     const TrackingAnswer answer = m_procAwbTerti.procAwbFanCourierAWBStatus(m_dmColvarin.courierAccount(), nrAwb);
     if (!answer.dataFinalizare.isEmpty())
-        tracked.dataFinalizareAwb = courierDateTime(answer.dataFinalizare, QStringLiteral("AWB ") + nrAwb);
+        tracked.dataFinalizareAwb = completionDate(answer.dataFinalizare, QStringLiteral("AWB ") + nrAwb);
     tracked.statusAwb = answer.status;
     tracked.raspunsFanAwb = answer.raspunsFan;
     tracked.awbRead = true;
@@ -388,9 +388,9 @@ void StatusRefresh::trackOrder(const QString& nrAwb, const QString& idOrder, Tra
 {
     const TrackingAnswer answer = m_procAwbTerti.procAwbFanCourierOrderStatus(m_dmColvarin.courierAccount(), idOrder);
     if (!answer.dataFinalizare.isEmpty())
-        tracked.dataFinalizareOrder = courierDateTime(answer.dataFinalizare,
-                                                      QStringLiteral("comanda de ridicare ") + idOrder
-                                                          + QStringLiteral(" (AWB ") + nrAwb + QStringLiteral(")"));
+        tracked.dataFinalizareOrder = completionDate(answer.dataFinalizare,
+                                                     QStringLiteral("comanda de ridicare ") + idOrder
+                                                         + QStringLiteral(" (AWB ") + nrAwb + QStringLiteral(")"));
     tracked.statusOrder = answer.status;
     tracked.orderAsked = true;
 }

@@ -18,7 +18,7 @@ class TdmColvarin;
 
 // A completion date as the courier writes it ("yyyy-mm-dd hh:nn:ss"; the seconds, or the whole time, may be
 // missing). Anything else is a TrackingRowError naming the text and what it belongs to (`what`, e.g. "AWB 123").
-QDateTime courierDateTime(const QString& text, const QString& what);
+QDateTime completionDate(const QString& text, const QString& what);
 
 // Brings the courier's tracking into awb_terti_fan: the status texts and, for a final event, the completion dates.
 class StatusRefresh

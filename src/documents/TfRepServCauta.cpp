@@ -209,7 +209,7 @@ void TfRepServCauta::buildControls()
     cxGrid1 = new DataGrid(style, Splitter1);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setColumns(documentColumns());
-    cxGrid1->setKeyFields(DocumentLists::documentKeyFields);
+    cxGrid1->setKeyFields(DocumentLists::kDocumentKeyFields);
     cxGrid1->setGroupingPanelVisible(true);
     // Several documents' labels print at once; every other button acts on the current row alone.
     cxGrid1->setMultiSelection(true);
@@ -261,7 +261,7 @@ void TfRepServCauta::buildControls()
     cxGrid3 = new DataGrid(style, shipmentPane);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
     cxGrid3->setColumns(shipmentColumns());
-    cxGrid3->setKeyFields(DocumentLists::shipmentKeyFields);
+    cxGrid3->setKeyFields(DocumentLists::kShipmentKeyFields);
     cxGrid3->setEnterMovesToNextCell(false);
     shipmentLayout->addWidget(cxGrid3, 1);
     Splitter1->addWidget(shipmentPane);

@@ -104,5 +104,5 @@ void TfRepServCauta::BitBtn1Click()
 
 void TfRepServCauta::showJson(const JsonView& view)
 {
-    m_jsonPretty.showJson(view.pLabel, view.pJsonString);
+    m_jsonPretty.showJson(view.label, view.text);
 }

@@ -24,7 +24,7 @@ inline constexpr int kFollowUpCategoryCount = 6;
 
 // "Ridicare ratata", "Ridicare intarziata", ...
 QString followUpCategoryName(FollowUpCategory category);
-// The six names in the worklist's order.
+// The names in the worklist's order.
 QStringList followUpCategoryNames();
 
 // The last event of an AWB or of a pickup order as the courier reported it. The id may have come as a number or

@@ -67,7 +67,7 @@ std::optional<FollowUpEvent> eventOf(const std::optional<TrackedStatus>& tracked
 {
     if (!tracked || tracked->eventId.isEmpty())
         return std::nullopt;
-    return FollowUpEvent { tracked->eventId, tracked->status, readCourierDateTime(tracked->eventDate) };
+    return FollowUpEvent { tracked->eventId, tracked->status, courierDateTime(tracked->eventDate) };
 }
 
 // The columns of the open list that the facts come from, found once for the pass.

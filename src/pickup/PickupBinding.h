@@ -19,16 +19,16 @@ class QLineEdit;
 class PickupBinding
 {
 public:
-    using A = AwbTertiRecord;
+    using Awb = AwbTertiRecord;
 
     // `context` owns the connections; `data` holds the records and outlives it.
     PickupBinding(QObject* context, PickupFormData& data);
 
     // Editors of the shipment's fields, named after their field and as long as it allows.
-    QLineEdit* line(QString A::*member);
-    LimitedTextEdit* memo(QString A::*member);
-    OptionalIntEdit* number(std::optional<int> A::*member);
-    OptionalDoubleEdit* number(std::optional<double> A::*member);
+    QLineEdit* line(QString Awb::*member);
+    LimitedTextEdit* memo(QString Awb::*member);
+    OptionalIntEdit* number(std::optional<int> Awb::*member);
+    OptionalDoubleEdit* number(std::optional<double> Awb::*member);
 
     // For the editors the form makes itself: `write` gets the open record and the signal's arguments.
     template <typename Sender, typename Signal, typename Write>
@@ -59,9 +59,9 @@ public:
         m_loading = false;
     }
     // One line again from the record, after the picker wrote its field.
-    void reload(QString A::*member);
+    void reload(QString Awb::*member);
 
-    const std::vector<std::pair<QString A::*, LimitedTextEdit*>>& memos() const { return m_memos; }
+    const std::vector<std::pair<QString Awb::*, LimitedTextEdit*>>& memos() const { return m_memos; }
 
 private:
     void loadBound();
@@ -69,8 +69,8 @@ private:
     QObject* m_context;
     PickupFormData& m_data;
     bool m_loading = false;
-    std::vector<std::pair<QString A::*, QLineEdit*>> m_lines;
-    std::vector<std::pair<QString A::*, LimitedTextEdit*>> m_memos;
-    std::vector<std::pair<std::optional<int> A::*, OptionalIntEdit*>> m_ints;
-    std::vector<std::pair<std::optional<double> A::*, OptionalDoubleEdit*>> m_doubles;
+    std::vector<std::pair<QString Awb::*, QLineEdit*>> m_lines;
+    std::vector<std::pair<QString Awb::*, LimitedTextEdit*>> m_memos;
+    std::vector<std::pair<std::optional<int> Awb::*, OptionalIntEdit*>> m_ints;
+    std::vector<std::pair<std::optional<double> Awb::*, OptionalDoubleEdit*>> m_doubles;
 };

@@ -63,8 +63,6 @@ const QString PickupGeneration::dsAwbDocumentSql =
 
 namespace {
 
-using A = AwbTertiRecord;
-
 QString asciiLower(const QString& text)
 {
     QString out = text;
@@ -75,7 +73,7 @@ QString asciiLower(const QString& text)
     return out;
 }
 
-TFanPerson sender(const A& r)
+TFanPerson sender(const AwbTertiRecord& r)
 {
     TFanPerson p;
     p.name = r.numeExp;
@@ -94,7 +92,7 @@ TFanPerson sender(const A& r)
     return p;
 }
 
-TFanPerson recipient(const A& r)
+TFanPerson recipient(const AwbTertiRecord& r)
 {
     TFanPerson p;
     p.name = r.numeDest;
@@ -113,12 +111,12 @@ TFanPerson recipient(const A& r)
     return p;
 }
 
-TFanPackages packages(const A& r)
+TFanPackages packages(const AwbTertiRecord& r)
 {
     return TFanPackages { r.nrColete.value_or(0), r.nrPlicuri.value_or(0) };
 }
 
-TFanDimensions dimensions(const A& r)
+TFanDimensions dimensions(const AwbTertiRecord& r)
 {
     return TFanDimensions { r.lungime.value_or(0), r.inaltime.value_or(0), r.latime.value_or(0) };
 }
@@ -140,7 +138,7 @@ public:
         bool locked = false;
         try {
             const PgResult result = m_db.exec(PickupGeneration::lockDocumentSql,
-                                              { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                                              { { QStringLiteral("pClass"), PickupGeneration::kGenerationLockClass },
                                                 { QStringLiteral("pDocKey"), documentLockKey(key) } });
             locked = result.rowCount() > 0 && result.toBool(0, 0).value_or(false);
         } catch (...) {
@@ -321,9 +319,9 @@ bool PickupGeneration::savedAfterLostCommit(const GeneratedShipment& shipment, s
                     committed = state == QLatin1String("committed");
                     return;
                 }
-                if (state != QLatin1String("in progress") || waited.elapsed() + commitPollMs > commitWaitMs)
+                if (state != QLatin1String("in progress") || waited.elapsed() + kCommitPollMs > kCommitWaitMs)
                     return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(commitPollMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCommitPollMs));
             }
         });
     } catch (const std::exception&) {

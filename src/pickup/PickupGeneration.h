@@ -40,7 +40,7 @@ public:
     PickupGeneration(TdmCon& dmCon, TdmColvarin& dmColvarin, TfProcAwbTerti& procAwbTerti);
 
     static const QString PgSQLIns_awb_terti_fan;
-    static constexpr int generationLockClass = GenerationLock::lockClass;
+    static constexpr int kGenerationLockClass = GenerationLock::kLockClass;
     static const QString lockDocumentSql;
     static const QString documentBusyMessage;
     static const QString dsAwbDocumentSql;
@@ -49,8 +49,8 @@ public:
     static const QString idleLimitSql;
     // How long a commit whose answer was lost and that still runs on the server is waited for, and how often its
     // transaction is asked about.
-    static constexpr int commitWaitMs = 30000;
-    static constexpr int commitPollMs = 500;
+    static constexpr int kCommitWaitMs = 30000;
+    static constexpr int kCommitPollMs = 500;
 
     GeneratedShipment generate(const DocumentKey& key, const PickupFormData& data);
 

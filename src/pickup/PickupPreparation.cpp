@@ -24,7 +24,7 @@ const QString PickupPreparation::dsTotalGreutateSql = QStringLiteral(
 
 namespace {
 
-using A = AwbTertiRecord;
+using Awb = AwbTertiRecord;
 
 const QString kStandard = QStringLiteral("Standard");
 
@@ -84,25 +84,25 @@ const AddressColumns* addressColumnsFor(const QString& adresaDedusa)
     return nullptr;
 }
 
-void fillSenderAddress(A& record, const PgResult& adr)
+void fillSenderAddress(Awb& record, const PgResult& adr)
 {
     if (adr.rowCount() == 0)
         return;
     const AddressColumns* columns = addressColumnsFor(firstRowText(adr, QStringLiteral("adresa_dedusa")));
     if (!columns)
         return;
-    const auto put = [&](QString A::*member, const char* column) {
+    const auto put = [&](QString Awb::*member, const char* column) {
         if (column)
             setTextField(record, member, firstRowText(adr, QString::fromLatin1(column)));
     };
-    put(&A::judetExp, columns->judet);
-    put(&A::localitateExp, columns->localitate);
-    put(&A::stradaExp, columns->strada);
-    put(&A::nrStradaExp, columns->nrStrada);
-    put(&A::persoanaContactExp, columns->persoanaContact);
-    put(&A::telefonExp, columns->telefon);
-    put(&A::emailExp, columns->email);
-    put(&A::codPostalExp, columns->codPostal);
+    put(&Awb::judetExp, columns->judet);
+    put(&Awb::localitateExp, columns->localitate);
+    put(&Awb::stradaExp, columns->strada);
+    put(&Awb::nrStradaExp, columns->nrStrada);
+    put(&Awb::persoanaContactExp, columns->persoanaContact);
+    put(&Awb::telefonExp, columns->telefon);
+    put(&Awb::emailExp, columns->email);
+    put(&Awb::codPostalExp, columns->codPostal);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ void PickupPreparation::prepare(const DocumentKey& key, PickupFormData& data, co
     data.dsMemOrder.reset();
 
     data.docCaption = documentCaption(key);
-    A& awb = prepareSender(key, data);
+    Awb& awb = prepareSender(key, data);
     prepareRecipient(key, awb);
     prepareParcel(key, data, awb);
     prepareOrder(data, now);
@@ -154,16 +154,16 @@ AwbTertiRecord& PickupPreparation::prepareSender(const DocumentKey& key, PickupF
                                    { QStringLiteral("tip_doc"), key.tipDoc },
                                    { QStringLiteral("nr_doc"), key.nrDoc } });
 
-    A& awb = data.dsMemAwbTerti.emplace();
+    Awb& awb = data.dsMemAwbTerti.emplace();
 
     const int legalColumn = adr.requireColumn(QStringLiteral("da_nu_persoana_juridica"));
     const bool legalPerson = adr.rowCount() > 0 && adr.toBool(0, legalColumn).value_or(false);
     const QString partener = firstRowText(doc, QStringLiteral("partener"));
     if (legalPerson) {
-        setTextField(awb, &A::numeExp,
+        setTextField(awb, &Awb::numeExp,
                      partener + QLatin1Char(' ') + firstRowText(doc, QStringLiteral("partener_punct_lucru")));
     } else {
-        setTextField(awb, &A::numeExp, privatePersonName(partener));
+        setTextField(awb, &Awb::numeExp, privatePersonName(partener));
     }
     fillSenderAddress(awb, adr);
     return awb;
@@ -173,11 +173,11 @@ void PickupPreparation::prepareRecipient(const DocumentKey& key, AwbTertiRecord&
 {
     const PgResult eu = m_dmCon.dsEu();
     if (m_dmCon.glDataBase != QLatin1String("arvela")) {
-        setTextField(awb, &A::numeDest, firstRowText(eu, QStringLiteral("eu")));
+        setTextField(awb, &Awb::numeDest, firstRowText(eu, QStringLiteral("eu")));
     } else if (key.tipDoc == QLatin1String("RepServ")) {
-        setTextField(awb, &A::numeDest, QStringLiteral("ARVELA DISTRIBUTION SRL Service"));
+        setTextField(awb, &Awb::numeDest, QStringLiteral("ARVELA DISTRIBUTION SRL Service"));
     } else if (key.tipDoc == QLatin1String("FactCI")) {
-        setTextField(awb, &A::numeDest, QStringLiteral("ARVELA DISTRIBUTION SRL Vanzari"));
+        setTextField(awb, &Awb::numeDest, QStringLiteral("ARVELA DISTRIBUTION SRL Vanzari"));
     } else {
         throw AppError(QStringLiteral("Pentru tipul de document = ") + key.tipDoc
                        + QStringLiteral(" nu este configurat numele destinatarului."));
@@ -185,20 +185,20 @@ void PickupPreparation::prepareRecipient(const DocumentKey& key, AwbTertiRecord&
 
     const PgResult pl =
         m_dmCon.conKorlin.exec(dsEuPunctLucruSql, { { QStringLiteral("pEuPunctLucru"), m_dmColvarin.glEuPunctLucru } });
-    const auto fromPl = [&](QString A::*member, const char* column) {
+    const auto fromPl = [&](QString Awb::*member, const char* column) {
         setTextField(awb, member, firstRowText(pl, QString::fromLatin1(column)));
     };
-    fromPl(&A::judetDest, "judet");
-    fromPl(&A::localitateDest, "localit");
-    fromPl(&A::stradaDest, "strada");
-    fromPl(&A::nrStradaDest, "nr_strada");
-    fromPl(&A::blocDest, "bloc");
-    fromPl(&A::scaraDest, "scara");
-    fromPl(&A::etajDest, "etaj");
-    fromPl(&A::apartamentDest, "apartament");
-    fromPl(&A::codPostalDest, "cod_postal");
-    setTextField(awb, &A::telefonDest, firstRowText(eu, QStringLiteral("telefon")));
-    setTextField(awb, &A::emailDest, firstRowText(eu, QStringLiteral("email_adr")));
+    fromPl(&Awb::judetDest, "judet");
+    fromPl(&Awb::localitateDest, "localit");
+    fromPl(&Awb::stradaDest, "strada");
+    fromPl(&Awb::nrStradaDest, "nr_strada");
+    fromPl(&Awb::blocDest, "bloc");
+    fromPl(&Awb::scaraDest, "scara");
+    fromPl(&Awb::etajDest, "etaj");
+    fromPl(&Awb::apartamentDest, "apartament");
+    fromPl(&Awb::codPostalDest, "cod_postal");
+    setTextField(awb, &Awb::telefonDest, firstRowText(eu, QStringLiteral("telefon")));
+    setTextField(awb, &Awb::emailDest, firstRowText(eu, QStringLiteral("email_adr")));
 }
 
 void PickupPreparation::prepareParcel(const DocumentKey& key, PickupFormData& data, AwbTertiRecord& awb) const
@@ -213,10 +213,10 @@ void PickupPreparation::prepareParcel(const DocumentKey& key, PickupFormData& da
 
     data.payerOptions =
         QStringList { QStringLiteral("expeditor"), QStringLiteral("destinatar"), m_dmColvarin.glNumeClientContractual };
-    setTextField(awb, &A::cinePlateste, data.payerOptions.at(1));
+    setTextField(awb, &Awb::cinePlateste, data.payerOptions.at(1));
 
     if (data.awbServiceTypes.contains(kStandard))
-        setTextField(awb, &A::tipServiciu, kStandard);
+        setTextField(awb, &Awb::tipServiciu, kStandard);
     awb.nrColete = 1;
 
     const PgResult weight = db.exec(dsTotalGreutateSql, documentParams(key));

@@ -4,55 +4,55 @@
 
 namespace {
 
-using A = AwbTertiRecord;
-using O = OrderRecord;
+using Awb = AwbTertiRecord;
+using Order = OrderRecord;
 
-const TextField<A> kAwbText[] = {
-    { "tipServiciu", &A::tipServiciu, 100 },
-    { "cinePlateste", &A::cinePlateste, 50 },
-    { "obs", &A::obs, 255 },
-    { "continut", &A::continut, 255 },
-    { "numeExp", &A::numeExp, 50 },
-    { "persoanaContactExp", &A::persoanaContactExp, 50 },
-    { "telefonExp", &A::telefonExp, 16 },
-    { "emailExp", &A::emailExp, 100 },
-    { "judetExp", &A::judetExp, 50 },
-    { "localitateExp", &A::localitateExp, 50 },
-    { "stradaExp", &A::stradaExp, 255 },
-    { "nrStradaExp", &A::nrStradaExp, 10 },
-    { "blocExp", &A::blocExp, 20 },
-    { "scaraExp", &A::scaraExp, 16 },
-    { "etajExp", &A::etajExp, 10 },
-    { "apartamentExp", &A::apartamentExp, 10 },
-    { "codPostalExp", &A::codPostalExp, 6 },
-    { "numeDest", &A::numeDest, 50 },
-    { "persoanaContactDest", &A::persoanaContactDest, 50 },
-    { "telefonDest", &A::telefonDest, 16 },
-    { "emailDest", &A::emailDest, 100 },
-    { "judetDest", &A::judetDest, 50 },
-    { "localitateDest", &A::localitateDest, 50 },
-    { "stradaDest", &A::stradaDest, 255 },
-    { "nrStradaDest", &A::nrStradaDest, 10 },
-    { "blocDest", &A::blocDest, 20 },
-    { "scaraDest", &A::scaraDest, 16 },
-    { "etajDest", &A::etajDest, 10 },
-    { "apartamentDest", &A::apartamentDest, 10 },
-    { "codPostalDest", &A::codPostalDest, 6 },
+const TextField<Awb> kAwbText[] = {
+    { "tipServiciu", &Awb::tipServiciu, 100 },
+    { "cinePlateste", &Awb::cinePlateste, 50 },
+    { "obs", &Awb::obs, 255 },
+    { "continut", &Awb::continut, 255 },
+    { "numeExp", &Awb::numeExp, 50 },
+    { "persoanaContactExp", &Awb::persoanaContactExp, 50 },
+    { "telefonExp", &Awb::telefonExp, 16 },
+    { "emailExp", &Awb::emailExp, 100 },
+    { "judetExp", &Awb::judetExp, 50 },
+    { "localitateExp", &Awb::localitateExp, 50 },
+    { "stradaExp", &Awb::stradaExp, 255 },
+    { "nrStradaExp", &Awb::nrStradaExp, 10 },
+    { "blocExp", &Awb::blocExp, 20 },
+    { "scaraExp", &Awb::scaraExp, 16 },
+    { "etajExp", &Awb::etajExp, 10 },
+    { "apartamentExp", &Awb::apartamentExp, 10 },
+    { "codPostalExp", &Awb::codPostalExp, 6 },
+    { "numeDest", &Awb::numeDest, 50 },
+    { "persoanaContactDest", &Awb::persoanaContactDest, 50 },
+    { "telefonDest", &Awb::telefonDest, 16 },
+    { "emailDest", &Awb::emailDest, 100 },
+    { "judetDest", &Awb::judetDest, 50 },
+    { "localitateDest", &Awb::localitateDest, 50 },
+    { "stradaDest", &Awb::stradaDest, 255 },
+    { "nrStradaDest", &Awb::nrStradaDest, 10 },
+    { "blocDest", &Awb::blocDest, 20 },
+    { "scaraDest", &Awb::scaraDest, 16 },
+    { "etajDest", &Awb::etajDest, 10 },
+    { "apartamentDest", &Awb::apartamentDest, 10 },
+    { "codPostalDest", &Awb::codPostalDest, 6 },
 };
 
-const IntField<A> kAwbInt[] = {
-    { "nrColete", &A::nrColete }, { "nrPlicuri", &A::nrPlicuri }, { "lungime", &A::lungime },
-    { "inaltime", &A::inaltime }, { "latime", &A::latime },
+const IntField<Awb> kAwbInt[] = {
+    { "nrColete", &Awb::nrColete }, { "nrPlicuri", &Awb::nrPlicuri }, { "lungime", &Awb::lungime },
+    { "inaltime", &Awb::inaltime }, { "latime", &Awb::latime },
 };
 
-const DoubleField<A> kAwbDouble[] = {
-    { "greutate", &A::greutate },
-    { "valoareDeclarata", &A::valoareDeclarata },
+const DoubleField<Awb> kAwbDouble[] = {
+    { "greutate", &Awb::greutate },
+    { "valoareDeclarata", &Awb::valoareDeclarata },
 };
 
-const TextField<O> kOrderText[] = {
-    { "tipServiciu", &O::tipServiciu, 100 },
-    { "obs", &O::obs, 1000 },
+const TextField<Order> kOrderText[] = {
+    { "tipServiciu", &Order::tipServiciu, 100 },
+    { "obs", &Order::obs, 1000 },
 };
 
 template <typename Record>

@@ -8,8 +8,6 @@
 
 namespace {
 
-using A = AwbTertiRecord;
-
 class EmailPattern
 {
 public:

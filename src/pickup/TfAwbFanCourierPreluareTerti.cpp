@@ -90,8 +90,8 @@ void TfAwbFanCourierPreluareTerti::loadEditors()
 {
     m_docCaption->setText(m_data.docCaption);
     m_binding.load([this] {
-        const A closedAwb;
-        const A& awb = m_data.dsMemAwbTerti ? *m_data.dsMemAwbTerti : closedAwb;
+        const Awb closedAwb;
+        const Awb& awb = m_data.dsMemAwbTerti ? *m_data.dsMemAwbTerti : closedAwb;
         loadServiceList(m_awbService, m_data.awbServiceTypes, awb.tipServiciu);
         loadPayerOptions();
         for (QGroupBox* box : m_awbPanels)
@@ -135,7 +135,7 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
         m_payerBox->layout()->addWidget(button);
         // Shown now rather than later by the layout, so the form's size at opening counts it.
         button->show();
-        if (!checked && option.left(textFieldSize(&A::cinePlateste)) == chosen) {
+        if (!checked && option.left(textFieldSize(&Awb::cinePlateste)) == chosen) {
             button->setChecked(true);
             checked = true;
         }
@@ -151,7 +151,7 @@ void TfAwbFanCourierPreluareTerti::loadPayerOptions()
     }
 }
 
-void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString A::*judet)
+void TfAwbFanCourierPreluareTerti::pickLocality(QString Awb::*localitate, QString Awb::*judet)
 {
     runGuarded(m_messages, this, [&] {
         if (m_picker.exec() != QDialog::Accepted)
@@ -164,7 +164,7 @@ void TfAwbFanCourierPreluareTerti::pickLocality(QString A::*localitate, QString 
         setTextField(*m_data.dsMemAwbTerti, judet, chosen->judet);
         m_binding.reload(localitate);
         m_binding.reload(judet);
-        checkLocality(m_localitySides[localitate == &A::localitateExp ? 0 : 1]);
+        checkLocality(m_localitySides[localitate == &Awb::localitateExp ? 0 : 1]);
     });
 }
 

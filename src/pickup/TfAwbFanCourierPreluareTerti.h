@@ -56,19 +56,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    using A = AwbTertiRecord;
+    using Awb = AwbTertiRecord;
 
     void FormShow();
     // The editors are made at the first show, not at start.
     void build() override;
     void ButtonGenerareClick();
-    void pickLocality(QString A::*localitate, QString A::*judet);
+    void pickLocality(QString Awb::*localitate, QString Awb::*judet);
 
     // Each side's locality against the courier's list, in TfAwbFanCourierPreluareTertiLocalities.cpp.
     struct LocalitySide
     {
-        QString A::*localitate = nullptr;
-        QString A::*judet = nullptr;
+        QString Awb::*localitate = nullptr;
+        QString Awb::*judet = nullptr;
         QLabel* line = nullptr;
         // The pair in the record at the last check, and as it was typed: a line stays while the pair is unchanged.
         std::optional<FanLocality> checked;
@@ -91,12 +91,12 @@ private:
     QGroupBox* buildAddressPanel(bool sender);
     QGroupBox* buildShipmentPanel();
     QGroupBox* buildOrderPanel();
-    void addLine(QFormLayout* form, const QString& caption, QString A::*member);
-    void addLocalityLine(QFormLayout* form, const QString& caption, QString A::*member, QString A::*localitate,
-                         QString A::*judet);
+    void addLine(QFormLayout* form, const QString& caption, QString Awb::*member);
+    void addLocalityLine(QFormLayout* form, const QString& caption, QString Awb::*member, QString Awb::*localitate,
+                         QString Awb::*judet);
     template <typename Member>
     void addNumber(QFormLayout* form, const QString& caption, Member member);
-    void addMemo(QFormLayout* form, const QString& caption, QString A::*member);
+    void addMemo(QFormLayout* form, const QString& caption, QString Awb::*member);
 
     // Records to editors, after the preparation.
     void loadEditors();

@@ -13,8 +13,8 @@
 QLabel* TfAwbFanCourierPreluareTerti::buildLocalityLine(bool sender)
 {
     LocalitySide& side = m_localitySides[sender ? 0 : 1];
-    side.localitate = sender ? &A::localitateExp : &A::localitateDest;
-    side.judet = sender ? &A::judetExp : &A::judetDest;
+    side.localitate = sender ? &Awb::localitateExp : &Awb::localitateDest;
+    side.judet = sender ? &Awb::judetExp : &Awb::judetDest;
     side.line = new QLabel;
     side.line->setObjectName(sender ? QStringLiteral("verificareLocalitateExp")
                                     : QStringLiteral("verificareLocalitateDest"));
@@ -96,7 +96,7 @@ void TfAwbFanCourierPreluareTerti::showLocalityLine(LocalitySide& side)
     side.line->setTextFormat(format);
     side.line->setText(text);
     // Wrapped to the panel's width, the line asks for its whole height: the panels scroll rather than cut it.
-    const QWidget* panel = m_awbPanels[side.localitate == &A::localitateExp ? 0 : 1];
+    const QWidget* panel = m_awbPanels[side.localitate == &Awb::localitateExp ? 0 : 1];
     const int width = panel->isVisible() ? panel->width() : panel->sizeHint().width();
     side.line->setMinimumHeight(text.isEmpty() ? 0 : side.line->heightForWidth(width));
     side.line->setVisible(!text.isEmpty());
@@ -123,7 +123,8 @@ bool TfAwbFanCourierPreluareTerti::localitiesConfirmed()
         checkLocality(side);
         if (side.verdict.kind != LocalityVerdict::Kind::NotInList || !side.checked)
             continue;
-        if (!m_messages.question(this, localitySendAnywayQuestion(*side.checked, side.localitate == &A::localitateExp)))
+        if (!m_messages.question(this,
+                                 localitySendAnywayQuestion(*side.checked, side.localitate == &Awb::localitateExp)))
             return false;
     }
     return true;

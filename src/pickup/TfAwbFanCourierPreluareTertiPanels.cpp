@@ -72,7 +72,7 @@ void TfAwbFanCourierPreluareTerti::build()
     m_docCaption = boldLabel(QString(), 2);
     m_docCaption->setObjectName(QStringLiteral("LabelDoc"));
 
-    // The four panels side by side, so that the form fits a laptop's screen; where even that is too small they
+    // The panels side by side, so that the form fits a laptop's screen; where even that is too small they
     // scroll, and the generate button below them stays in sight.
     auto* panels = new QWidget;
     auto* columns = new QHBoxLayout(panels);
@@ -114,13 +114,13 @@ void TfAwbFanCourierPreluareTerti::build()
     fitToScreen(this);
 }
 
-void TfAwbFanCourierPreluareTerti::addLine(QFormLayout* form, const QString& caption, QString A::*member)
+void TfAwbFanCourierPreluareTerti::addLine(QFormLayout* form, const QString& caption, QString Awb::*member)
 {
     form->addRow(caption, m_binding.line(member));
 }
 
-void TfAwbFanCourierPreluareTerti::addLocalityLine(QFormLayout* form, const QString& caption, QString A::*member,
-                                                   QString A::*localitate, QString A::*judet)
+void TfAwbFanCourierPreluareTerti::addLocalityLine(QFormLayout* form, const QString& caption, QString Awb::*member,
+                                                   QString Awb::*localitate, QString Awb::*judet)
 {
     QLineEdit* edit = m_binding.line(member);
     auto* button = new QToolButton;
@@ -128,7 +128,7 @@ void TfAwbFanCourierPreluareTerti::addLocalityLine(QFormLayout* form, const QStr
     button->setObjectName(edit->objectName() + QStringLiteral("Button"));
     connect(button, &QToolButton::clicked, this, [this, localitate, judet] { pickLocality(localitate, judet); });
     connect(edit, &QLineEdit::editingFinished, this,
-            [this, localitate] { checkLocality(m_localitySides[localitate == &A::localitateExp ? 0 : 1]); });
+            [this, localitate] { checkLocality(m_localitySides[localitate == &Awb::localitateExp ? 0 : 1]); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(edit);
@@ -143,26 +143,26 @@ QGroupBox* TfAwbFanCourierPreluareTerti::buildAddressPanel(bool sender)
     auto* form = formIn(box);
     if (sender)
         form->addRow(boldLabel(QStringLiteral("Ridica expedierea de la:")));
-    const auto side = [sender](QString A::*exp, QString A::*dest) {
+    const auto side = [sender](QString Awb::*exp, QString Awb::*dest) {
         return sender ? exp : dest;
     };
-    QString A::*localitate = side(&A::localitateExp, &A::localitateDest);
-    QString A::*judet = side(&A::judetExp, &A::judetDest);
+    QString Awb::*localitate = side(&Awb::localitateExp, &Awb::localitateDest);
+    QString Awb::*judet = side(&Awb::judetExp, &Awb::judetDest);
     addLine(form, sender ? QStringLiteral("Nume expeditor *") : QStringLiteral("Nume destinatar *"),
-            side(&A::numeExp, &A::numeDest));
+            side(&Awb::numeExp, &Awb::numeDest));
     addLine(form, sender ? QStringLiteral("Persoana de contact *") : QStringLiteral("Persoana de contact"),
-            side(&A::persoanaContactExp, &A::persoanaContactDest));
-    addLine(form, QStringLiteral("Telefon *"), side(&A::telefonExp, &A::telefonDest));
-    addLine(form, sender ? QStringLiteral("Email *") : QStringLiteral("Email"), side(&A::emailExp, &A::emailDest));
+            side(&Awb::persoanaContactExp, &Awb::persoanaContactDest));
+    addLine(form, QStringLiteral("Telefon *"), side(&Awb::telefonExp, &Awb::telefonDest));
+    addLine(form, sender ? QStringLiteral("Email *") : QStringLiteral("Email"), side(&Awb::emailExp, &Awb::emailDest));
     addLocalityLine(form, QStringLiteral("Judet *"), judet, localitate, judet);
     addLocalityLine(form, QStringLiteral("Localitate *"), localitate, localitate, judet);
-    addLine(form, QStringLiteral("Strada *"), side(&A::stradaExp, &A::stradaDest));
-    addLine(form, QStringLiteral("Nr. Strada *"), side(&A::nrStradaExp, &A::nrStradaDest));
-    addLine(form, QStringLiteral("Bloc"), side(&A::blocExp, &A::blocDest));
-    addLine(form, QStringLiteral("Scara"), side(&A::scaraExp, &A::scaraDest));
-    addLine(form, QStringLiteral("Etaj"), side(&A::etajExp, &A::etajDest));
-    addLine(form, QStringLiteral("Apartament"), side(&A::apartamentExp, &A::apartamentDest));
-    addLine(form, QStringLiteral("Cod postal *"), side(&A::codPostalExp, &A::codPostalDest));
+    addLine(form, QStringLiteral("Strada *"), side(&Awb::stradaExp, &Awb::stradaDest));
+    addLine(form, QStringLiteral("Nr. Strada *"), side(&Awb::nrStradaExp, &Awb::nrStradaDest));
+    addLine(form, QStringLiteral("Bloc"), side(&Awb::blocExp, &Awb::blocDest));
+    addLine(form, QStringLiteral("Scara"), side(&Awb::scaraExp, &Awb::scaraDest));
+    addLine(form, QStringLiteral("Etaj"), side(&Awb::etajExp, &Awb::etajDest));
+    addLine(form, QStringLiteral("Apartament"), side(&Awb::apartamentExp, &Awb::apartamentDest));
+    addLine(form, QStringLiteral("Cod postal *"), side(&Awb::codPostalExp, &Awb::codPostalDest));
     return box;
 }
 
@@ -173,28 +173,28 @@ QGroupBox* TfAwbFanCourierPreluareTerti::buildShipmentPanel()
     m_awbService = new QComboBox;
     m_awbService->setObjectName(QStringLiteral("tipServiciu"));
     m_awbService->setEditable(true);
-    m_awbService->lineEdit()->setMaxLength(textFieldSize(&A::tipServiciu));
+    m_awbService->lineEdit()->setMaxLength(textFieldSize(&Awb::tipServiciu));
     m_binding.onAwbEdit(m_awbService, &QComboBox::currentTextChanged,
-                        [](A& awb, const QString& text) { setTextField(awb, &A::tipServiciu, text); });
+                        [](Awb& awb, const QString& text) { setTextField(awb, &Awb::tipServiciu, text); });
     form->addRow(QStringLiteral("Tip Serviciu"), m_awbService);
     form->addRow(boldLabel(QStringLiteral("Continut expediere")));
-    addNumber(form, QStringLiteral("Nr. plicuri"), &A::nrPlicuri);
-    addNumber(form, QStringLiteral("Greutate (kg)"), &A::greutate);
-    addNumber(form, QStringLiteral("Nr. colete"), &A::nrColete);
-    addNumber(form, QStringLiteral("Inaltime (cm)"), &A::inaltime);
-    addNumber(form, QStringLiteral("Latime (cm)"), &A::latime);
-    addNumber(form, QStringLiteral("Lungime (cm)"), &A::lungime);
-    addNumber(form, QStringLiteral("Valoare declarata"), &A::valoareDeclarata);
-    addMemo(form, QStringLiteral("Continut "), &A::continut);
-    addMemo(form, QStringLiteral("Observatii"), &A::obs);
+    addNumber(form, QStringLiteral("Nr. plicuri"), &Awb::nrPlicuri);
+    addNumber(form, QStringLiteral("Greutate (kg)"), &Awb::greutate);
+    addNumber(form, QStringLiteral("Nr. colete"), &Awb::nrColete);
+    addNumber(form, QStringLiteral("Inaltime (cm)"), &Awb::inaltime);
+    addNumber(form, QStringLiteral("Latime (cm)"), &Awb::latime);
+    addNumber(form, QStringLiteral("Lungime (cm)"), &Awb::lungime);
+    addNumber(form, QStringLiteral("Valoare declarata"), &Awb::valoareDeclarata);
+    addMemo(form, QStringLiteral("Continut "), &Awb::continut);
+    addMemo(form, QStringLiteral("Observatii"), &Awb::obs);
 
     m_payerBox = new QGroupBox(QStringLiteral("Plata expeditie"));
     m_payerBox->setObjectName(QStringLiteral("cinePlateste"));
     new QVBoxLayout(m_payerBox);
     m_payerGroup = new QButtonGroup(this);
-    m_binding.onAwbEdit(m_payerGroup, &QButtonGroup::idToggled, [this](A& awb, int id, bool checked) {
+    m_binding.onAwbEdit(m_payerGroup, &QButtonGroup::idToggled, [this](Awb& awb, int id, bool checked) {
         if (checked && id >= 0 && id < m_data.payerOptions.size())
-            setTextField(awb, &A::cinePlateste, m_data.payerOptions.at(id));
+            setTextField(awb, &Awb::cinePlateste, m_data.payerOptions.at(id));
     });
     form->addRow(m_payerBox);
     return box;
@@ -208,7 +208,7 @@ void TfAwbFanCourierPreluareTerti::addNumber(QFormLayout* form, const QString& c
     form->addRow(caption, edit);
 }
 
-void TfAwbFanCourierPreluareTerti::addMemo(QFormLayout* form, const QString& caption, QString A::*member)
+void TfAwbFanCourierPreluareTerti::addMemo(QFormLayout* form, const QString& caption, QString Awb::*member)
 {
     LimitedTextEdit* edit = m_binding.memo(member);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 12);

@@ -216,7 +216,7 @@ void FanDayCheck::requireUnrecorded(bool awb, const QString& numar)
     // A generation holds its lock from before its AWB exists until its row is committed or it has rolled back: with
     // none in flight, what the table says next is final. Refused rather than waited for.
     const PgResult inFlight =
-        m_conKorlin.exec(GenerationLock::inFlightSql, { { QStringLiteral("pClass"), GenerationLock::lockClass } });
+        m_conKorlin.exec(GenerationLock::inFlightSql, { { QStringLiteral("pClass"), GenerationLock::kLockClass } });
     if (inFlight.rowCount() > 0 && inFlight.toBool(0, 0).value_or(false))
         throw AppError(generationInFlightMessage);
     const SqlParams params { { QStringLiteral("numar"), numar } };

@@ -297,8 +297,8 @@ QVariant GridProxyModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     if (!isGroupRow(index.row()))
-        return role == GroupRowRole ? QVariant(false) : m_model->data(mapToSource(index), role);
-    if (role == GroupRowRole)
+        return role == kGroupRowRole ? QVariant(false) : m_model->data(mapToSource(index), role);
+    if (role == kGroupRowRole)
         return true;
     if (role == Qt::DisplayRole && index.column() == 0) {
         const Group& group = m_groups[-m_rows[index.row()] - 1];

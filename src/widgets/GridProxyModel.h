@@ -16,7 +16,7 @@ class GridProxyModel : public QAbstractProxyModel
 
 public:
     // True on a group header row.
-    static constexpr int GroupRowRole = Qt::UserRole + 1;
+    static constexpr int kGroupRowRole = Qt::UserRole + 1;
 
     explicit GridProxyModel(QObject* parent = nullptr);
 

@@ -46,7 +46,7 @@ void GridItemDelegate::endWidthPass() const
 // 0.6 pixels over all 13,813 locality names), so a cell below the widest so far by that bound needs no layout.
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!m_widthPass || index.data(GridProxyModel::GroupRowRole).toBool())
+    if (!m_widthPass || index.data(GridProxyModel::kGroupRowRole).toBool())
         return QStyledItemDelegate::sizeHint(option, index);
     const QString text = index.data(Qt::DisplayRole).toString();
     const std::optional<int> bound = m_marginBound < 0 ? std::nullopt : widthBound(option.font, text);
@@ -86,7 +86,7 @@ std::optional<int> GridItemDelegate::widthBound(const QFont& font, const QString
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.data(GridProxyModel::GroupRowRole).toBool()) {
+    if (index.data(GridProxyModel::kGroupRowRole).toBool()) {
         option->backgroundBrush = color(m_style.group.background);
         option->font.setBold(true);
         return;

@@ -78,7 +78,7 @@ void IdleReleaseTest::keptWhileAnActionOrATransactionHoldsIt()
     if (inTransaction) {
         db.begin();
         QVERIFY(db.exec(PickupGeneration::lockDocumentSql,
-                        { { QStringLiteral("pClass"), PickupGeneration::generationLockClass },
+                        { { QStringLiteral("pClass"), PickupGeneration::kGenerationLockClass },
                           { QStringLiteral("pDocKey"), QStringLiteral("2025-09-01|RepServ|R3") } })
                     .toBool(0, 0)
                     .value_or(false));

@@ -42,7 +42,7 @@ TEST(CourierDateTime, ReadsTheCourierFormatAndRefusesAnythingElse)
     for (const DateCase& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         QDateTime parsed;
-        const QString message = errorOf([&] { parsed = courierDateTime(text, QStringLiteral("AWB 7")); });
+        const QString message = errorOf([&] { parsed = completionDate(text, QStringLiteral("AWB 7")); });
         if (c.expected.isValid()) {
             EXPECT_EQ(message, QString()) << c.text;
             EXPECT_EQ(parsed, c.expected) << c.text;
@@ -339,11 +339,11 @@ TEST_F(CurrentStatus, RefreshesAnyShipmentAndAnswersWithTheAwbTracking)
     searchAndSelect(QStringLiteral("S1"));
 
     const JsonView view = actions.refreshCurrentStatus();
-    EXPECT_EQ(view.pLabel, QStringLiteral("Status AWB ") + nrAwb);
-    EXPECT_TRUE(view.pJsonString.contains(QStringLiteral("\"name\":\"Expeditie in tranzit spre depozitul de "
-                                                         "destinatie\"")))
-        << view.pJsonString;
-    EXPECT_FALSE(view.pJsonString.contains(QStringLiteral("orderId")));
+    EXPECT_EQ(view.label, QStringLiteral("Status AWB ") + nrAwb);
+    EXPECT_TRUE(view.text.contains(QStringLiteral("\"name\":\"Expeditie in tranzit spre depozitul de "
+                                                  "destinatie\"")))
+        << view.text;
+    EXPECT_FALSE(view.text.contains(QStringLiteral("orderId")));
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")),
               QStringLiteral("Expeditie in tranzit spre depozitul de destinatie"));
     // No completion in the answer: the stored dates stay. The order is asked although it is final.
@@ -367,7 +367,7 @@ TEST_F(CurrentStatus, ShipmentWithoutOrderIsAskedOnlyForItsAwb)
     world.addShipment(nrAwb, QVariant(), key);
     searchAndSelect(QStringLiteral("S1"));
 
-    EXPECT_EQ(actions.refreshCurrentStatus().pLabel, QStringLiteral("Status AWB ") + nrAwb);
+    EXPECT_EQ(actions.refreshCurrentStatus().label, QStringLiteral("Status AWB ") + nrAwb);
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_awb")), kRegistered);
     EXPECT_EQ(world.column(nrAwb, QStringLiteral("status_order")), QStringLiteral("<null>"));
     EXPECT_TRUE(world.requests(kOrderTracking).empty());

@@ -241,7 +241,7 @@ TEST_F(LostCommit, CommitRunningPastTheWaitUndoesNothing)
 
     const auto [awb, order] = booked();
     EXPECT_EQ(message, unknownMessage(awb, order));
-    EXPECT_GE(waited, PickupGeneration::commitWaitMs - 1000);
+    EXPECT_GE(waited, PickupGeneration::kCommitWaitMs - 1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 30000)) << "the commit ends once the lock is free";
     EXPECT_EQ(sim().awbDeleted(awb), false);
     EXPECT_EQ(sim().orderDeleted(order), false);
@@ -265,7 +265,7 @@ TEST_F(LostCommit, SessionWhoseCommitNeverArrivedIsEndedByTheServer)
 
     ASSERT_TRUE(proxy.commitSeen()) << head(message);
     EXPECT_GE(elapsed.elapsed(), 3 * options.http.requestTimeoutMs);
-    EXPECT_LT(elapsed.elapsed(), PickupGeneration::commitWaitMs);
+    EXPECT_LT(elapsed.elapsed(), PickupGeneration::kCommitWaitMs);
     EXPECT_NE(message, QString());
     EXPECT_FALSE(message.contains(QStringLiteral("Nu se stie"))) << head(message);
     const auto [awb, order] = booked();

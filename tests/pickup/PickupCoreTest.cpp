@@ -12,44 +12,44 @@
 
 namespace {
 
-using A = AwbTertiRecord;
+using Awb = AwbTertiRecord;
 
 struct InputCase
 {
     const char* what;
-    std::function<void(A&)> change;
+    std::function<void(Awb&)> change;
     const char* message; // nullptr: every test passes
 };
 
 const InputCase kInputCases[] = {
-    { "valid", [](A&) {}, nullptr },
-    { "numeExp", [](A& r) { r.numeExp.clear(); }, "Completati nume expeditor." },
-    { "persoanaContactExp", [](A& r) { r.persoanaContactExp.clear(); }, "Completati persoana de contact expeditor." },
-    { "telefonExp", [](A& r) { r.telefonExp.clear(); }, "Completati numar telefon expeditor" },
-    { "emailExp empty", [](A& r) { r.emailExp.clear(); }, "Email expeditor incorect" },
-    { "judetExp", [](A& r) { r.judetExp.clear(); }, "Completati judet expeditor." },
-    { "localitateExp", [](A& r) { r.localitateExp.clear(); }, "Completati localitate expeditor." },
-    { "stradaExp", [](A& r) { r.stradaExp.clear(); }, "Completati strada expeditor." },
-    { "nrStradaExp", [](A& r) { r.nrStradaExp.clear(); }, "Completati nr. strada expeditor." },
-    { "codPostalExp", [](A& r) { r.codPostalExp.clear(); }, "Completati cod postal expeditor." },
-    { "numeDest", [](A& r) { r.numeDest.clear(); }, "Completati nume destinatar." },
-    { "telefonDest", [](A& r) { r.telefonDest.clear(); }, "Completati numar telefon destinatar" },
-    { "emailDest empty, no asterisk but tested", [](A& r) { r.emailDest.clear(); }, "Email destinatar incorect" },
-    { "judetDest", [](A& r) { r.judetDest.clear(); }, "Completati judet destinatar." },
-    { "localitateDest", [](A& r) { r.localitateDest.clear(); }, "Completati localitate destinatar." },
-    { "stradaDest", [](A& r) { r.stradaDest.clear(); }, "Completati strada destinatar." },
-    { "nrStradaDest", [](A& r) { r.nrStradaDest.clear(); }, "Completati nr. strada destinatar." },
-    { "codPostalDest", [](A& r) { r.codPostalDest.clear(); }, "Completati cod postal destinatar." },
-    { "greutate 0", [](A& r) { r.greutate = 0.0; }, "Greutatea nu poate fi egala cu 0, trebuie minim 0.1" },
-    { "greutate empty", [](A& r) { r.greutate.reset(); }, "Greutatea nu poate fi egala cu 0, trebuie minim 0.1" },
-    { "inaltime 0", [](A& r) { r.inaltime = 0; }, "Inaltimea nu poate fi egala cu 0." },
-    { "inaltime empty", [](A& r) { r.inaltime.reset(); }, "Inaltimea nu poate fi egala cu 0." },
-    { "latime empty", [](A& r) { r.latime.reset(); }, "Latimea nu poate fi egala cu 0." },
-    { "lungime 0", [](A& r) { r.lungime = 0; }, "Lungimea nu poate fi egala cu 0." },
+    { "valid", [](Awb&) {}, nullptr },
+    { "numeExp", [](Awb& r) { r.numeExp.clear(); }, "Completati nume expeditor." },
+    { "persoanaContactExp", [](Awb& r) { r.persoanaContactExp.clear(); }, "Completati persoana de contact expeditor." },
+    { "telefonExp", [](Awb& r) { r.telefonExp.clear(); }, "Completati numar telefon expeditor" },
+    { "emailExp empty", [](Awb& r) { r.emailExp.clear(); }, "Email expeditor incorect" },
+    { "judetExp", [](Awb& r) { r.judetExp.clear(); }, "Completati judet expeditor." },
+    { "localitateExp", [](Awb& r) { r.localitateExp.clear(); }, "Completati localitate expeditor." },
+    { "stradaExp", [](Awb& r) { r.stradaExp.clear(); }, "Completati strada expeditor." },
+    { "nrStradaExp", [](Awb& r) { r.nrStradaExp.clear(); }, "Completati nr. strada expeditor." },
+    { "codPostalExp", [](Awb& r) { r.codPostalExp.clear(); }, "Completati cod postal expeditor." },
+    { "numeDest", [](Awb& r) { r.numeDest.clear(); }, "Completati nume destinatar." },
+    { "telefonDest", [](Awb& r) { r.telefonDest.clear(); }, "Completati numar telefon destinatar" },
+    { "emailDest empty, no asterisk but tested", [](Awb& r) { r.emailDest.clear(); }, "Email destinatar incorect" },
+    { "judetDest", [](Awb& r) { r.judetDest.clear(); }, "Completati judet destinatar." },
+    { "localitateDest", [](Awb& r) { r.localitateDest.clear(); }, "Completati localitate destinatar." },
+    { "stradaDest", [](Awb& r) { r.stradaDest.clear(); }, "Completati strada destinatar." },
+    { "nrStradaDest", [](Awb& r) { r.nrStradaDest.clear(); }, "Completati nr. strada destinatar." },
+    { "codPostalDest", [](Awb& r) { r.codPostalDest.clear(); }, "Completati cod postal destinatar." },
+    { "greutate 0", [](Awb& r) { r.greutate = 0.0; }, "Greutatea nu poate fi egala cu 0, trebuie minim 0.1" },
+    { "greutate empty", [](Awb& r) { r.greutate.reset(); }, "Greutatea nu poate fi egala cu 0, trebuie minim 0.1" },
+    { "inaltime 0", [](Awb& r) { r.inaltime = 0; }, "Inaltimea nu poate fi egala cu 0." },
+    { "inaltime empty", [](Awb& r) { r.inaltime.reset(); }, "Inaltimea nu poate fi egala cu 0." },
+    { "latime empty", [](Awb& r) { r.latime.reset(); }, "Latimea nu poate fi egala cu 0." },
+    { "lungime 0", [](Awb& r) { r.lungime = 0; }, "Lungimea nu poate fi egala cu 0." },
     // Only exactly 0 is refused; the rest is the courier's business.
-    { "greutate 0.05", [](A& r) { r.greutate = 0.05; }, nullptr },
+    { "greutate 0.05", [](Awb& r) { r.greutate = 0.05; }, nullptr },
     { "negative weight and sizes",
-      [](A& r) {
+      [](Awb& r) {
           r.greutate = -1;
           r.inaltime = -5;
           r.latime = -1;
@@ -57,7 +57,7 @@ const InputCase kInputCases[] = {
       },
       nullptr },
     { "untested fields empty",
-      [](A& r) {
+      [](Awb& r) {
           r.persoanaContactDest.clear();
           r.blocExp.clear();
           r.tipServiciu.clear();
@@ -67,14 +67,14 @@ const InputCase kInputCases[] = {
       },
       nullptr },
     { "first failure wins",
-      [](A& r) {
+      [](Awb& r) {
           r.numeExp.clear();
           r.lungime.reset();
           r.emailDest.clear();
       },
       "Completati nume expeditor." },
     { "recipient mail checked after sender fields",
-      [](A& r) {
+      [](Awb& r) {
           r.emailDest = QStringLiteral("x");
           r.codPostalDest.clear();
       },
@@ -84,7 +84,7 @@ const InputCase kInputCases[] = {
 TEST(PickupInputTests, FirstFailingTestGivesItsMessage)
 {
     for (const InputCase& c : kInputCases) {
-        A record = validShipment();
+        Awb record = validShipment();
         c.change(record);
         const std::optional<QString> error = firstInputError(record);
         if (c.message)
@@ -137,7 +137,7 @@ TEST(PickupRequests, OrderJsonMatchesGolden)
 
 TEST(PickupRequests, EmptyCountsAndValueAreSentAsZero)
 {
-    A record = validShipment();
+    Awb record = validShipment();
     record.nrColete.reset();
     record.nrPlicuri.reset();
     record.valoareDeclarata.reset();
@@ -152,7 +152,7 @@ TEST(PickupRequests, EmptyCountsAndValueAreSentAsZero)
 
 TEST(PickupRequests, PaymentIsLowerCasedInAsciiOnly)
 {
-    A record = validShipment();
+    Awb record = validShipment();
     for (const auto& [payer, sent] : { std::pair { "destinatar", "destinatar" }, std::pair { "Expeditor", "expeditor" },
                                        std::pair { "ȘANTIER CONTRACT", "Șantier contract" } }) {
         record.cinePlateste = QString::fromUtf8(payer);
@@ -196,9 +196,9 @@ TEST(PickupPrefill, PrivatePersonName)
 
 TEST(PickupRecordsTest, TextFieldsAreCutToTheirSize)
 {
-    A record;
-    setTextField(record, &A::numeExp, QString(151, QLatin1Char('N')));
-    setTextField(record, &A::codPostalExp, QStringLiteral("4001140"));
+    Awb record;
+    setTextField(record, &Awb::numeExp, QString(151, QLatin1Char('N')));
+    setTextField(record, &Awb::codPostalExp, QStringLiteral("4001140"));
     EXPECT_EQ(record.numeExp.size(), 50);
     EXPECT_EQ(record.codPostalExp.toStdString(), "400114");
     OrderRecord order;

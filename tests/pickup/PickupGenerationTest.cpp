@@ -97,7 +97,7 @@ protected:
             .scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and objsubid = 2 and "
                                    "classid = %1 and database = (select oid from pg_database where datname = "
                                    "current_database())")
-                        .arg(PickupGeneration::generationLockClass))
+                        .arg(PickupGeneration::kGenerationLockClass))
             .toInt();
     }
 

@@ -8,10 +8,7 @@
 #include <QStringList>
 
 namespace {
-
-using A = AwbTertiRecord;
-
-QStringList senderOf(const A& r)
+QStringList senderOf(const AwbTertiRecord& r)
 {
     return { r.numeExp,     r.persoanaContactExp, r.telefonExp, r.emailExp, r.judetExp, r.localitateExp, r.stradaExp,
              r.nrStradaExp, r.codPostalExp,       r.blocExp,    r.scaraExp, r.etajExp,  r.apartamentExp };
@@ -95,7 +92,7 @@ TEST_F(PickupPrefill, RecipientListsAndDefaults)
     EXPECT_EQ(data.docCaption,
               QStringLiteral("RepServ nr. R3 din ") + QLocale().toString(QDate(2025, 9, 1), QLocale::ShortFormat)
                   + QStringLiteral("  "));
-    const A& r = *data.dsMemAwbTerti;
+    const AwbTertiRecord& r = *data.dsMemAwbTerti;
     const QStringList recipient { r.numeDest,       r.persoanaContactDest, r.telefonDest,  r.emailDest, r.judetDest,
                                   r.localitateDest, r.stradaDest,          r.nrStradaDest, r.blocDest,  r.scaraDest,
                                   r.etajDest,       r.apartamentDest,      r.codPostalDest };
@@ -220,7 +217,7 @@ TEST_F(PickupPrefill, LongValuesAreCutToTheFieldSize)
     db.business().exec(QStringLiteral("insert into doc(data_doc, tip_doc, nr_doc, partener, partener_punct_lucru) "
                                       "values ('2025-09-01', 'RepServ', 'L1', :p, 'Punct de lucru Sud')"),
                        { { QStringLiteral("p"), longName } });
-    const A r = *prepare(key("RepServ", "L1")).dsMemAwbTerti;
+    const AwbTertiRecord r = *prepare(key("RepServ", "L1")).dsMemAwbTerti;
     EXPECT_EQ(r.numeExp, (longName + QStringLiteral(" Punct de lucru Sud")).left(50));
     EXPECT_EQ(r.persoanaContactExp, QString(50, QLatin1Char('c')));
 }

@@ -763,7 +763,7 @@ TEST_F(VerificationTest, OnlyAGenerationsLockInThisDatabaseRefusesTheDeletion)
         QString lockSql;
         bool refused;
     };
-    const qint64 generationClass = PickupGeneration::generationLockClass;
+    const qint64 generationClass = PickupGeneration::kGenerationLockClass;
     const Case cases[] = {
         { "a generation's lock", false, QStringLiteral("select pg_advisory_lock(%1, 12345)").arg(generationClass),
           true },

@@ -184,8 +184,8 @@ void GridModelTest::groupsInValueOrderWithCountsAndDataRowNumbers()
     QCOMPARE(m_proxy->rowCount(), 14);
     QCOMPARE(m_proxy->dataRowCount(), 10);
     QVERIFY(m_proxy->isGroupRow(0));
-    QCOMPARE(m_proxy->index(0, 0).data(GridProxyModel::GroupRowRole).toBool(), true);
-    QCOMPARE(m_proxy->index(1, 0).data(GridProxyModel::GroupRowRole).toBool(), false);
+    QCOMPARE(m_proxy->index(0, 0).data(GridProxyModel::kGroupRowRole).toBool(), true);
+    QCOMPARE(m_proxy->index(1, 0).data(GridProxyModel::kGroupRowRole).toBool(), false);
     QVERIFY(!(m_proxy->flags(m_proxy->index(0, 0)) & Qt::ItemIsSelectable));
     // Rows of a group keep the result's order.
     QCOMPARE(shownIds(*m_proxy), (QList<int> { 2, 6, 10, 1, 5, 9, 3, 7, 4, 8 }));
