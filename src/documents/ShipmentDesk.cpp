@@ -99,3 +99,10 @@ void ShipmentDesk::showFound(const ShipmentFind::Landing& landing)
         setPeriod(QDate(day.year(), day.month(), 1), QDate(day.year(), day.month(), day.daysInMonth()));
     showDocument(landing.key, landing.nrAwb);
 }
+
+LabelBatch::Printed ShipmentDesk::printLabels(const std::vector<DocumentKey>& documents,
+                                              const LabelBatch::Progress& progress)
+{
+    LabelBatch batch(m_dmCon.conKorlin, m_dmColvarin, m_procAwbTerti);
+    return batch.printDocuments(documents, progress);
+}

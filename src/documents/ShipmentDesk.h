@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentLists.h"
+#include "LabelBatch.h"
 #include "ShipmentActions.h"
 #include "ShipmentFind.h"
 #include "StatusRefresh.h"
@@ -51,6 +52,9 @@ public:
     // followUpCounted().
     void setFollowUpCount(const FollowUpCount& count);
     const std::optional<FollowUpCount>& followUpCount() const { return m_followUpCount; }
+
+    // The labels of every shipment of `documents` in one PDF, asked of the courier in calls of many AWBs.
+    LabelBatch::Printed printLabels(const std::vector<DocumentKey>& documents, const LabelBatch::Progress& progress);
 
     // "Gaseste": the documents and shipments that `text` points to, for the operator's role, across all dates.
     ShipmentFind::Result find(const QString& text);

@@ -3,7 +3,6 @@
 #include "RefreshProgress.h"
 #include "TfRepServCauta.h"
 #include "app/Messages.h"
-#include "db/TdmCon.h"
 #include "widgets/DataGrid.h"
 
 void TfRepServCauta::ButtonPrintAwbSelectateClick()
@@ -17,13 +16,12 @@ void TfRepServCauta::ButtonPrintAwbSelectateClick()
             documents.push_back({ shown.toDate(row, shown.requireColumn(QStringLiteral("data_doc"))),
                                   shown.text(row, QStringLiteral("tip_doc")),
                                   shown.text(row, QStringLiteral("nr_doc")) });
-        LabelBatch batch(m_dmCon.conKorlin, *m_dmColvarin, m_procAwbTerti);
         LabelBatch::Printed printed;
         {
             // Gone before the file is opened and before any message.
             RefreshProgress progress(this, QStringLiteral("Print AWB-uri selectate"));
-            printed = batch.printDocuments(documents,
-                                           [&progress](int done, int total) { return progress.update(done, total); });
+            printed = m_desk.printLabels(documents,
+                                         [&progress](int done, int total) { return progress.update(done, total); });
         }
         const bool opened = !printed.path.isEmpty() && m_fileOpener.open(printed.path);
         const QString message = LabelBatch::message(printed, opened);
