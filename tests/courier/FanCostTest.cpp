@@ -27,8 +27,9 @@ TEST(FanCostTest, AmountsAreReadExactlyAndWrittenWithTheDecimalComma)
         SCOPED_TRACE(c.written);
         const std::optional<qint64> cents = FanCost::centsOf(QString::fromLatin1(c.written));
         EXPECT_EQ(cents, c.cents);
-        if (cents)
+        if (cents) {
             EXPECT_EQ(FanCost::amountText(*cents).toStdString(), c.shown);
+        }
     }
     EXPECT_EQ(FanCost::amountText(123450, u'.').toStdString(), "1234.50");
 }

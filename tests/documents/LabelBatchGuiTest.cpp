@@ -1,4 +1,5 @@
 #include "FakePickupForm.h"
+#include "ProgramWindows.h"
 #include "ShipmentWorld.h"
 #include "app/Messages.h"
 #include "documents/FileOpener.h"
@@ -98,8 +99,8 @@ private:
     RecordingFileOpener m_opener;
     FakePickupForm m_form;
     ModalPickupForm<FakePickupForm> m_launcher { m_form };
-    TfJsonPretty m_json;
-    std::unique_ptr<TfRepServCauta> m_window;
+    std::unique_ptr<DeskWindows> m_windows;
+    TfRepServCauta* m_window = nullptr;
     std::size_t m_labelCallsBefore = 0;
 };
 
@@ -120,14 +121,16 @@ void LabelBatchGuiTest::init()
     m_messages.clear();
     m_opener.opened.clear();
     m_opener.accepts = true;
-    m_window = std::make_unique<TfRepServCauta>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
-                                                m_launcher, m_json, m_opener);
+    m_windows = std::make_unique<DeskWindows>(m_world->dmCon, m_world->dmColvarin, m_world->courier, m_messages,
+                                              m_launcher, m_opener);
+    m_window = &m_windows->fRepServCauta;
     m_window->show();
 }
 
 void LabelBatchGuiTest::cleanup()
 {
-    m_window.reset();
+    m_window = nullptr;
+    m_windows.reset();
 }
 
 DocumentKey LabelBatchGuiTest::addDoc(const char* nrDoc)
