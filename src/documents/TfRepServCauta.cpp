@@ -173,6 +173,8 @@ void TfRepServCauta::buildControls()
     EditGaseste->setObjectName(QStringLiteral("EditGaseste"));
     EditGaseste->setPlaceholderText(QStringLiteral("AWB, comanda, document sau partener"));
     EditGaseste->setClearButtonEnabled(true);
+    // Room for the whole hint and the clear button.
+    EditGaseste->setMinimumWidth(EditGaseste->fontMetrics().horizontalAdvance(EditGaseste->placeholderText()) + 40);
     ButtonGaseste = button("ButtonGaseste", QStringLiteral("Gaseste"), this);
     find->addWidget(EditGaseste, 1);
     find->addWidget(ButtonGaseste);
