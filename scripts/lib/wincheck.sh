@@ -89,6 +89,10 @@ wc_windows_prepare()
             *) cp -R "$source" "$dir/include/libs/" || return 1 ;;
         esac
     done
+    # libxlsxwriter includes <strings.h> only when the compiler is not MSVC, which the Windows build is; the cross
+    # compiler is not, so its copy goes without that line rather than let the check wave the header through.
+    perl -0pi -e 's/#ifndef _MSC_VER\n#include <strings\.h>\n#endif\n//' "$dir/include/libs/xlsxwriter/utility.h" \
+        || return 1
     for header in "${WC_WIN_POSIX_HEADERS[@]}"; do
         mkdir -p "$dir/posix-only/$(dirname "$header")"
         printf '#error "<%s> is POSIX-only; Windows code reaches the system through a platform seam"\n' "$header" \

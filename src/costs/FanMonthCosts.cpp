@@ -12,8 +12,16 @@
 
 namespace {
 
+QString compact(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 // The courier's AWBs of the month arrive as one JSON parameter; each is matched with its row and that row's document.
-const QString kMonthLines = QStringLiteral(
+// Both statements spell the whole text out: a statement is never put together from pieces.
+const QString FanMonthCosts::dsCostSql = QStringLiteral(
     "with fan as (\n"
     "  select * from json_to_recordset(cast(:pAwbFan as json))\n"
     "    as f(data_fan date, nr_awb text, nume_fan text, cost numeric, moneda text)\n"
@@ -24,23 +32,25 @@ const QString kMonthLines = QStringLiteral(
     "  from fan f\n"
     "  left outer join awb_terti_fan a on a.nr_awb = f.nr_awb\n"
     "  left outer join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc\n"
-    ")\n");
+    ")\n"
+    "select data_fan, nr_awb, data_doc, tip_doc, nr_doc, partener, cost, moneda, stare from linii\n"
+    "order by data_fan, length(nr_awb), nr_awb ;");
 
-QString compact(const QJsonArray& array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-} // namespace
-
-const QString FanMonthCosts::dsCostSql = kMonthLines
-    + QStringLiteral("select data_fan, nr_awb, data_doc, tip_doc, nr_doc, partener, cost, moneda, stare from linii\n"
-                     "order by data_fan, length(nr_awb), nr_awb ;");
-
-const QString FanMonthCosts::dsCostParteneriSql = kMonthLines
-    + QStringLiteral("select partener, count(*) as awb_uri, cast(coalesce(sum(cost), 0) as numeric(14, 2)) as cost\n"
-                     "from linii group by partener\n"
-                     "order by 3 desc, partener ;");
+const QString FanMonthCosts::dsCostParteneriSql = QStringLiteral(
+    "with fan as (\n"
+    "  select * from json_to_recordset(cast(:pAwbFan as json))\n"
+    "    as f(data_fan date, nr_awb text, nume_fan text, cost numeric, moneda text)\n"
+    "), linii as (\n"
+    "  select f.data_fan, f.nr_awb, a.data_doc, a.tip_doc, a.nr_doc, coalesce(d.partener, f.nume_fan) as partener,\n"
+    "    cast(f.cost as numeric(14, 2)) as cost, f.moneda,\n"
+    "    case when a.nr_awb is null then 'doar la FanCourier' else 'inregistrat' end as stare\n"
+    "  from fan f\n"
+    "  left outer join awb_terti_fan a on a.nr_awb = f.nr_awb\n"
+    "  left outer join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc\n"
+    ")\n"
+    "select partener, count(*) as awb_uri, cast(coalesce(sum(cost), 0) as numeric(14, 2)) as cost\n"
+    "from linii group by partener\n"
+    "order by 3 desc, partener ;");
 
 const std::vector<ListedAwb>* FanListingCache::find(const QString& clientId, const QDate& day) const
 {
