@@ -16,7 +16,9 @@ wc_tidy_files()
     local commands=$1/compile_commands.json file
     [[ -f $commands ]] || wc_die "$commands is missing: configure the build first"
     grep -oE '^\s*"file": "[^"]+"' "$commands" | cut -d'"' -f4 | sort -u | while IFS= read -r file; do
-        if [[ $file == "$WCOLVARIN_ROOT"/src/*.cpp ]]; then
+        # qpdf's headers do not compile under clang 14 with libstdc++ 12 (a vector of its JSON class inside that
+        # class); this file is the program's only door to the library, and GCC builds it with every warning.
+        if [[ $file == "$WCOLVARIN_ROOT"/src/*.cpp && $file != "$WCOLVARIN_ROOT"/src/courier/PdfPages.cpp ]]; then
             printf '%s\n' "$file"
         fi
     done

@@ -85,7 +85,8 @@ private:
     std::unique_ptr<FanJournal> m_fanJournal;
     TfProcAwbTerti fProcAwbTerti;
     TdmColvarin dmColvarin;
-    TdmJsonTypesFanCourier dmJsonTypesFanCourier;
+    // Made once like every module; nothing asks it for anything.
+    [[maybe_unused]] TdmJsonTypesFanCourier dmJsonTypesFanCourier;
     FanLocalities m_localities;
     TfLocalitatiFanCourier fLocalitatiFanCourier;
     TfAwbFanCourierPreluareTerti fAwbFanCourierPreluareTerti;

@@ -107,7 +107,7 @@ QString headingOf(const QWidget* window)
 
 QString startFolder(const QWidget* window)
 {
-    const QString last = WindowPlacements::exportFolder(window);
+    QString last = WindowPlacements::exportFolder(window);
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
