@@ -13,68 +13,90 @@ int runLength(const QString& text, qsizetype at)
     return length;
 }
 
-void appendLiteral(QString& out, const QString& literal)
+QString quotedLiteral(const QString& literal)
 {
-    if (literal.isEmpty())
-        return;
     QString quoted = literal;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    out += QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 } // namespace
 
-QString qtDateTimeFormat(const QString& format)
+QString convertDisplayFormat(const QString& format, const std::function<QString(char field, int length)>& field,
+                             const std::function<QString(const QString& text)>& literal)
 {
     QString out;
-    QString literal;
+    QString text;
     bool afterHour = false;
-    auto token = [&](const QString& qt) {
-        appendLiteral(out, literal);
-        literal.clear();
-        out += qt;
+    auto token = [&](char letter, int length) {
+        if (!text.isEmpty())
+            out += literal(text);
+        text.clear();
+        out += field(letter, length);
     };
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i).toLower();
         const int n = runLength(format, i);
         if (c == QLatin1Char('y')) {
-            token(n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
+            token('y', n);
         } else if (c == QLatin1Char('m') && afterHour && n <= 2) {
-            token(n == 1 ? QStringLiteral("m") : QStringLiteral("mm"));
-            afterHour = false;
+            token('m', n);
         } else if (c == QLatin1Char('m')) {
-            token(QString(std::min(n, 4), QLatin1Char('M')));
+            token('M', n);
         } else if (c == QLatin1Char('d')) {
-            token(QString(std::min(n, 4), QLatin1Char('d')));
+            token('d', n);
         } else if (c == QLatin1Char('h')) {
-            token(n == 1 ? QStringLiteral("H") : QStringLiteral("HH"));
+            token('h', n);
             afterHour = true;
             i += n;
             continue;
         } else if (c == QLatin1Char('n')) {
-            token(n == 1 ? QStringLiteral("m") : QStringLiteral("mm"));
+            token('m', n);
         } else if (c == QLatin1Char('s')) {
-            token(n == 1 ? QStringLiteral("s") : QStringLiteral("ss"));
+            token('s', n);
         } else if (c == QLatin1Char('z')) {
-            token(n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"));
+            token('z', n);
         } else if (c == QLatin1Char('/')) {
             // The date separator of the program is "-".
-            literal += QString(n, QLatin1Char('-'));
+            text += QString(n, QLatin1Char('-'));
         } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const qsizetype end = format.indexOf(format.at(i), i + 1);
-            literal += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            text += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
             i = end < 0 ? format.size() : end + 1;
             continue;
         } else {
-            literal += format.mid(i, n);
+            text += format.mid(i, n);
             i += n;
             continue;
         }
         // A separator between the hour and "mm" keeps "mm" meaning minutes; any other field ends that.
-        if (c != QLatin1Char('h'))
-            afterHour = false;
+        afterHour = false;
         i += n;
     }
-    appendLiteral(out, literal);
+    if (!text.isEmpty())
+        out += literal(text);
     return out;
+}
+
+QString qtDateTimeFormat(const QString& format)
+{
+    return convertDisplayFormat(
+        format,
+        [](char field, int n) {
+            switch (field) {
+            case 'y':
+                return n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            case 'M':
+                return QString(std::min(n, 4), QLatin1Char('M'));
+            case 'd':
+                return QString(std::min(n, 4), QLatin1Char('d'));
+            case 'h':
+                return n == 1 ? QStringLiteral("H") : QStringLiteral("HH");
+            case 'z':
+                return n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            default: // 'm' minutes, 's' seconds
+                return QString(std::min(n, 2), QLatin1Char(field));
+            }
+        },
+        quotedLiteral);
 }

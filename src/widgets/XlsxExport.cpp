@@ -123,25 +123,14 @@ QString sheetNameOf(const QString& name)
     return cleaned.isEmpty() ? QStringLiteral("Lista") : cleaned;
 }
 
-int runLength(const QString& text, qsizetype at)
-{
-    const QChar c = text.at(at).toLower();
-    int length = 1;
-    while (at + length < text.size() && text.at(at + length).toLower() == c)
-        ++length;
-    return length;
-}
-
-void appendLiteral(QString& out, const QString& literal)
+QString excelLiteral(const QString& literal)
 {
     static const QString plain = QStringLiteral(" -:.,");
-    if (std::all_of(literal.cbegin(), literal.cend(), [](QChar c) { return plain.contains(c); })) {
-        out += literal;
-        return;
-    }
+    if (std::all_of(literal.cbegin(), literal.cend(), [](QChar c) { return plain.contains(c); }))
+        return literal;
     QString quoted = literal;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\\\"\""));
-    out += QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // One exported column: where its values come from and how they are written.
@@ -235,55 +224,23 @@ private:
 
 QString xlsxDateFormat(const QString& gridFormat)
 {
-    QString out;
-    QString literal;
-    bool afterHour = false;
-    auto token = [&](const QString& excel) {
-        appendLiteral(out, literal);
-        literal.clear();
-        out += excel;
-    };
-    for (qsizetype i = 0; i < gridFormat.size();) {
-        const QChar c = gridFormat.at(i).toLower();
-        const int n = runLength(gridFormat, i);
-        if (c == QLatin1Char('y')) {
-            token(n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
-        } else if (c == QLatin1Char('m') && afterHour && n <= 2) {
-            token(QString(n, QLatin1Char('m')));
-        } else if (c == QLatin1Char('m')) {
-            token(QString(std::min(n, 4), QLatin1Char('m')));
-        } else if (c == QLatin1Char('d')) {
-            token(QString(std::min(n, 4), QLatin1Char('d')));
-        } else if (c == QLatin1Char('h')) {
-            token(n == 1 ? QStringLiteral("h") : QStringLiteral("hh"));
-            afterHour = true;
-            i += n;
-            continue;
-        } else if (c == QLatin1Char('n')) {
-            // The grid's minutes; a spreadsheet reads "m" next to an hour or seconds as minutes.
-            token(n == 1 ? QStringLiteral("m") : QStringLiteral("mm"));
-        } else if (c == QLatin1Char('s')) {
-            token(n == 1 ? QStringLiteral("s") : QStringLiteral("ss"));
-        } else if (c == QLatin1Char('z')) {
-            token(n >= 3 ? QStringLiteral("000") : QStringLiteral("0"));
-        } else if (c == QLatin1Char('/')) {
-            literal += QString(n, QLatin1Char('-'));
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype end = gridFormat.indexOf(gridFormat.at(i), i + 1);
-            literal += gridFormat.mid(i + 1, (end < 0 ? gridFormat.size() : end) - i - 1);
-            i = end < 0 ? gridFormat.size() : end + 1;
-            continue;
-        } else {
-            literal += gridFormat.mid(i, n);
-            i += n;
-            continue;
-        }
-        if (c != QLatin1Char('h'))
-            afterHour = false;
-        i += n;
-    }
-    appendLiteral(out, literal);
-    return out;
+    return convertDisplayFormat(
+        gridFormat,
+        [](char field, int n) {
+            switch (field) {
+            case 'y':
+                return n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            case 'M':
+                return QString(std::min(n, 4), QLatin1Char('m'));
+            case 'd':
+                return QString(std::min(n, 4), QLatin1Char('d'));
+            case 'z':
+                return n >= 3 ? QStringLiteral("000") : QStringLiteral("0");
+            default: // 'h' hours, 'm' minutes (a spreadsheet reads "m" beside an hour or seconds so), 's' seconds
+                return QString(std::min(n, 2), QLatin1Char(field));
+            }
+        },
+        excelLiteral);
 }
 
 XlsxExport::XlsxExport(const GridProxyModel& rows, QList<int> columns)
