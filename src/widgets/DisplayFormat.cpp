@@ -39,7 +39,8 @@ QString convertDisplayFormat(const QString& format, const std::function<QString(
         const int n = runLength(format, i);
         if (c == QLatin1Char('y')) {
             token('y', n);
-        } else if (c == QLatin1Char('m') && afterHour && n <= 2) {
+        } else if ((c == QLatin1Char('m') && afterHour && n <= 2) || c == QLatin1Char('n')) {
+            // The grid's "nn", and "mm" right after an hour, are minutes.
             token('m', n);
         } else if (c == QLatin1Char('m')) {
             token('M', n);
@@ -50,8 +51,6 @@ QString convertDisplayFormat(const QString& format, const std::function<QString(
             afterHour = true;
             i += n;
             continue;
-        } else if (c == QLatin1Char('n')) {
-            token('m', n);
         } else if (c == QLatin1Char('s')) {
             token('s', n);
         } else if (c == QLatin1Char('z')) {
